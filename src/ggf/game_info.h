@@ -1,0 +1,17 @@
+// One game as read and replayed: what travels from the replay to normalisation and the writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int MaxMoves = 60;
+
+struct TGameInfo {
+  std::string BlackName;   // the "PB" value, unchanged (may be empty)
+  std::string WhiteName;   // the "PW" value, unchanged (may be empty)
+  uint8_t BlackDiscs = 0;  // Black discs after the replay; set only for a complete game
+  uint8_t MoveCount = 0;   // moves stored, 0..60
+  // Move slot i (1..60) is Moves[i - 1]; slots after MoveCount hold 0. Passes are not stored.
+  std::array<uint8_t, MaxMoves> Moves{};
+};

@@ -1,0 +1,60 @@
+#include "ggf/game_text.h"
+
+std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
+  constexpr size_t None = std::string_view::npos;
+  std::string_view& rest = cutter.Rest;
+  const size_t close = rest.find(";)");
+  if (close == None) {
+    if (noMoreGames) *noMoreGames = true;
+    if (!rest.empty()) {
+      rest.remove_prefix(1);
+      if (cutter.Open != None) cutter.Open = TGameCutter::Unknown;
+    }
+    return {};
+  }
+  // The first "(;" is remembered while it lies ahead, so that a line of many ";)" before one
+  // late "(;" is searched once, not once per ";)".
+  if (cutter.Open == TGameCutter::Unknown) cutter.Open = rest.find("(;");
+  const size_t open = cutter.Open;
+  std::string_view text;
+  if (open == None) {
+    if (close > 1) text = rest.substr(1, close - 1);
+  } else if (open + 2 < close) {
+    text = rest.substr(open + 2, close - open - 2);
+  }
+  rest.remove_prefix(close + 2);
+  // An opening before the closing is used up; one after it stays ahead (it cannot overlap).
+  if (open != None) cutter.Open = open > close ? open - close - 2 : TGameCutter::Unknown;
+  return text;
+}
+
+size_t FindTag(std::string_view text, std::string_view name) {
+  size_t at = text.find(name);
+  while (at != std::string_view::npos) {
+    const size_t bracket = at + name.size();
+    if (bracket < text.size() && text[bracket] == '[') return at;
+    at = text.find(name, at + 1);
+  }
+  return std::string_view::npos;
+}
+
+std::string_view GetTag(std::string_view text, std::string_view name) {
+  const size_t at = FindTag(text, name);
+  if (at == std::string_view::npos) return {};
+  std::string_view value = text.substr(at + name.size() + 1);
+  return value.substr(0, value.find(']'));
+}
+
+bool IsStandardBoard(std::string_view gameText) { return GetTag(gameText, "TY") == "8"; }
+
+bool IsStandardOthello(std::string_view gameText) {
+  constexpr std::string_view Othello = "OTHELLO";
+  const std::string_view game = GetTag(gameText, "GM");
+  if (game.size() != Othello.size()) return false;
+  for (size_t i = 0; i < game.size(); ++i) {
+    const char c = game[i];
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    if (upper != Othello[i]) return false;
+  }
+  return IsStandardBoard(gameText);
+}

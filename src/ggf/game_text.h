@@ -1,0 +1,38 @@
+// GGF game texts: cutting them out of a line, reading their tags, picking the standard games.
+//
+// All results are views into the caller's text; nothing allocates or throws. Every function is
+// linear in the bytes it looks at.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The part of a line not yet cut into game texts, with what is known of its first "(;".
+struct TGameCutter {
+  static constexpr size_t Unknown = static_cast<size_t>(-2);
+  std::string_view Rest;
+  size_t Open = Unknown;  // offset of the first "(;" in Rest, npos when there is none
+
+  explicit TGameCutter(std::string_view line) : Rest(line) {}
+};
+
+// Cuts the next game text out of the rest and shortens it: the bytes between the first "(;" and
+// the first ";)", the rest going on after that ";)". With no "(;" at all the text starts at the
+// rest's second byte; with the first ";)" before the first "(;" the text is empty. With no ";)"
+// the text is empty and the rest loses one byte; `*noMoreGames` (when given) is then set, since
+// no later call on this rest can give a non-empty text.
+std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames = nullptr);
+
+// The position of the first `name` directly followed by "[", or npos. Case matters, and the name
+// need not start at a tag boundary.
+size_t FindTag(std::string_view text, std::string_view name);
+
+// The value of the first `name`[...] tag: the bytes up to the next "]", or to the end of the
+// text when no "]" follows. Empty when the tag is absent.
+std::string_view GetTag(std::string_view text, std::string_view name);
+
+// The "TY" value is exactly "8".
+bool IsStandardBoard(std::string_view gameText);
+
+// The "GM" value is "Othello" in any letter case, and the board is standard.
+bool IsStandardOthello(std::string_view gameText);

@@ -1,0 +1,70 @@
+// Cutting a GGF file into lines as it is read in large blocks.
+//
+// LF ends a line and is not part of it; a CR stays in the line, as does every other byte. The
+// first byte 26 (Ctrl-Z) ends the file: the line in which it stands ends before it. A last line
+// without LF ends at the end of the file. Lines are handed out as views: into the block just
+// read when a line lies wholly inside it, else into one buffer that a line spanning blocks is
+// gathered in, and which grows only to the longest such line.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+
+struct TLineReader {
+  char* Carry = nullptr;  // the start of a line that the next block continues
+  size_t CarrySize = 0;
+  size_t CarryCapacity = 0;
+  bool Ended = false;  // a byte 26 was met: nothing after it is read
+
+  TLineReader() = default;
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+  ~TLineReader() { std::free(Carry); }
+};
+
+// Feeds the next block of the file; calls onLine(std::string_view) for each line it completes.
+// Returns false once the file has ended at a byte 26 (the caller stops reading).
+// Throws std::bad_alloc when a line does not fit into memory.
+template <typename OnLine>
+bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine);
+
+// Ends the file: hands out the last line when it had no LF.
+template <typename OnLine>
+void FinishLines(TLineReader& reader, OnLine&& onLine);
+
+// Implementation.
+
+void AppendCarry(TLineReader& reader, std::string_view bytes);
+
+template <typename OnLine>
+bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine) {
+  if (reader.Ended) return false;
+  if (const size_t end = block.find('\x1a'); end != std::string_view::npos) {
+    block = block.substr(0, end);
+    reader.Ended = true;
+  }
+  for (;;) {
+    const size_t lf = block.find('\n');
+    if (lf == std::string_view::npos) break;
+    if (reader.CarrySize == 0) {
+      onLine(block.substr(0, lf));
+    } else {
+      AppendCarry(reader, block.substr(0, lf));
+      const size_t size = reader.CarrySize;
+      reader.CarrySize = 0;
+      onLine(std::string_view(reader.Carry, size));
+    }
+    block.remove_prefix(lf + 1);
+  }
+  AppendCarry(reader, block);
+  return !reader.Ended;
+}
+
+template <typename OnLine>
+void FinishLines(TLineReader& reader, OnLine&& onLine) {
+  if (reader.CarrySize == 0) return;
+  const size_t size = reader.CarrySize;
+  reader.CarrySize = 0;
+  onLine(std::string_view(reader.Carry, size));
+}

@@ -1,0 +1,66 @@
+#include "io/failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+RunFailure::RunFailure(FailureKind kind, std::string where, std::string message)
+    : Kind(kind), Where(std::move(where)), Message(std::move(message)) {}
+
+void FailIo(std::string_view where, int error) {
+  throw RunFailure(FailureKind::InputOutput, std::string(where), OsReason(error));
+}
+
+void FailIo(std::string_view where, std::string_view message) {
+  throw RunFailure(FailureKind::InputOutput, std::string(where), std::string(message));
+}
+
+void FailNumber(std::string_view where, std::string_view message) {
+  throw RunFailure(FailureKind::NumberConversion, std::string(where), std::string(message));
+}
+
+std::string OsReason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "File not found";
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return "Invalid file name";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Access denied";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    default:
+      return "Input/output error " + std::to_string(error) + " (" + std::strerror(error) + ")";
+  }
+}
+
+std::string FailureReport(const RunFailure& failure) {
+  std::string report;
+  switch (failure.Kind) {
+    case FailureKind::InputOutput: report = "Input/output failure in "; break;
+    case FailureKind::NumberConversion: report = "Number conversion failure in "; break;
+    case FailureKind::OutOfMemory: report = "Out of memory failure in "; break;
+  }
+  report += failure.Where;
+  report += ".\r\n";
+  report += failure.Message;
+  if (!failure.Message.empty() && failure.Message.back() != '.') report += '.';
+  report += "\r\n";
+  return report;
+}
+
+std::string Quoted(std::string_view name) {
+  constexpr size_t Shown = 40;
+  std::string text = "\"";
+  text += name.substr(0, Shown);
+  text += name.size() > Shown ? "...\"" : "\"";
+  return text;
+}

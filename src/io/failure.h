@@ -1,0 +1,36 @@
+// How every failure of a conversion ends the run.
+//
+// A failing operation throws RunFailure; nothing in the converter catches it except the
+// program's entry (and tests and fuzz harnesses, which need to observe a failure without the
+// process exiting). The entry flushes pending output, prints FailureReport and exits 1.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+enum class FailureKind { InputOutput, NumberConversion, OutOfMemory };
+
+struct RunFailure : std::exception {
+  FailureKind Kind;
+  std::string Where;    // where it arose, e.g. ScanGgfFile while opening "x.ggf"
+  std::string Message;  // the reason, e.g. the operating system's for a file operation
+  RunFailure(FailureKind kind, std::string where, std::string message);
+  const char* what() const noexcept override { return Message.c_str(); }
+};
+
+// Throws an input/output failure for the errno value `error`.
+[[noreturn]] void FailIo(std::string_view where, int error);
+// Throws an input/output failure with a reason of the program's own.
+[[noreturn]] void FailIo(std::string_view where, std::string_view message);
+// Throws a failed number conversion.
+[[noreturn]] void FailNumber(std::string_view where, std::string_view message);
+
+// The operating system's reason for errno value `error`, in the words the report uses.
+std::string OsReason(int error);
+
+// The two report lines, each ended by CR LF: the kind and place, then the message.
+std::string FailureReport(const RunFailure& failure);
+
+// `name` quoted for a report line, cut short when it is long (a damaged move text can be huge).
+std::string Quoted(std::string_view name);

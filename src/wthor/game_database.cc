@@ -1,0 +1,33 @@
+#include "wthor/game_database.h"
+
+#include <algorithm>
+
+void WriteGameFileHeader(TOutputFile& database, int32_t count) {
+  const THeaderBytes bytes = EncodeHeader(GameDatabaseHeader(static_cast<uint32_t>(count)));
+  WriteBlock(database, bytes.data(), bytes.size(), "WriteGameFileHeader");
+}
+
+void RewriteGameCount(TOutputFile& database, int32_t count) {
+  uint8_t bytes[4];
+  PutU32(bytes, static_cast<uint32_t>(count));
+  WriteBlockAt(database, HeaderGameCount, bytes, sizeof bytes, "WriteGameFileHeader");
+}
+
+TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
+                                  uint16_t whiteNumber) {
+  TWthorGameRecord record{};
+  PutU16(&record[RecordBlackPlayer], blackNumber);
+  PutU16(&record[RecordWhitePlayer], whiteNumber);
+  record[RecordBlackScore] = game.BlackDiscs;
+  record[RecordTheoreticalScore] = game.BlackDiscs;
+  const size_t moves = std::min<size_t>(game.MoveCount, RecordMoveBytes);
+  std::copy_n(game.Moves.begin(), moves, record.begin() + RecordMoves);
+  return record;
+}
+
+void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game) {
+  const uint16_t black = PlayerNumber(players, RegisterPlayer(players, game.BlackName));
+  const uint16_t white = PlayerNumber(players, RegisterPlayer(players, game.WhiteName));
+  const TWthorGameRecord record = EncodeGameRecord(game, black, white);
+  WriteBlock(database, record.data(), record.size(), "WriteGameRecord");
+}

@@ -1,0 +1,82 @@
+#include "wthor/player_table.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t FoldCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
+}
+
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the folded bytes
+  for (char c : name) {
+    hash ^= FoldCase(static_cast<uint8_t>(c));
+    hash *= 0x100000001b3ull;
+  }
+  return hash ^ (hash >> 29);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(static_cast<uint8_t>(x)) == FoldCase(static_cast<uint8_t>(y));
+         });
+}
+
+// The slot holding `name`'s entry, or the free slot where it would go.
+size_t Probe(const PlayerTable& table, std::string_view name) {
+  const size_t mask = table.Slots.size() - 1;
+  size_t slot = FoldedHash(name) & mask;
+  while (table.Slots[slot] >= 0 &&
+         !EqualIgnoringCase(table.Names[static_cast<size_t>(table.Slots[slot])], name))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void Grow(PlayerTable& table) {
+  table.Slots.assign(std::max<size_t>(64, table.Slots.size() * 2), -1);
+  // Re-inserting in index order keeps the lowest index of each folded name.
+  for (size_t i = 0; i < table.Names.size(); ++i) {
+    size_t slot = Probe(table, table.Names[i]);
+    if (table.Slots[slot] < 0) table.Slots[slot] = static_cast<int32_t>(i);
+  }
+}
+
+}  // namespace
+
+int32_t FindPlayer(const PlayerTable& table, std::string_view name) {
+  if (table.Slots.empty()) return -1;
+  return table.Slots[Probe(table, name)];
+}
+
+void AddPlayer(PlayerTable& table, std::string_view name) {
+  table.Names.emplace_back(name);
+  if (table.Names.size() * 2 > table.Slots.size()) {
+    Grow(table);
+    return;
+  }
+  size_t slot = Probe(table, name);
+  // A duplicate keeps the earlier entry in the index, as the scan would find that one first.
+  if (table.Slots[slot] < 0) table.Slots[slot] = static_cast<int32_t>(table.Names.size() - 1);
+}
+
+int32_t RegisterPlayer(PlayerTable& table, std::string_view name) {
+  int32_t index = FindPlayer(table, name);
+  if (index >= 0) return index;
+  AddPlayer(table, name);
+  return PlayerCount(table) - 1;
+}
+
+int32_t PlayerCount(const PlayerTable& table) { return static_cast<int32_t>(table.Names.size()); }
+
+const std::string& PlayerName(const PlayerTable& table, int32_t index) {
+  return table.Names[static_cast<size_t>(index)];
+}
+
+uint16_t PlayerNumber(const PlayerTable& table, int32_t index) {
+  return index < table.NumberLimit ? static_cast<uint16_t>(index) : 0;
+}
+
+int32_t PlayersBeyondLimit(const PlayerTable& table) {
+  return std::max(0, PlayerCount(table) - table.NumberLimit);
+}

@@ -1,0 +1,41 @@
+// The player table: every name met gets its index as player number; "???" is number 0.
+//
+// Names compare ignoring the case of the ASCII letters A-Z (the C locale's rule; other bytes
+// compare as they are). FindPlayer answers from a hash index of the case-folded names, exactly
+// as a scan from index 0 upwards would: the lowest index wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Player numbers are 16 bits wide; 65535 names (numbers 0..65534) fit.
+inline constexpr int32_t PlayerNumberLimit = 65535;
+
+struct PlayerTable {
+  std::vector<std::string> Names;
+  std::vector<int32_t> Slots;  // open-addressing index: entry index, or -1 for a free slot
+  int32_t NumberLimit = PlayerNumberLimit;  // lowered by tests to reach the limit cheaply
+};
+
+// The lowest index whose name equals `name` ignoring case, or -1.
+int32_t FindPlayer(const PlayerTable& table, std::string_view name);
+
+// Appends `name` as the new last entry without looking for it first.
+void AddPlayer(PlayerTable& table, std::string_view name);
+
+// FindPlayer, then AddPlayer when absent; returns the name's index.
+int32_t RegisterPlayer(PlayerTable& table, std::string_view name);
+
+int32_t PlayerCount(const PlayerTable& table);
+
+// 0 <= index < PlayerCount.
+const std::string& PlayerName(const PlayerTable& table, int32_t index);
+
+// The number a game record carries for entry `index` (0 <= index < PlayerCount): the index
+// itself while it is below the limit, else 0 ("???").
+uint16_t PlayerNumber(const PlayerTable& table, int32_t index);
+
+// How many names have no 16-bit number and are left out of the player file.
+int32_t PlayersBeyondLimit(const PlayerTable& table);
