@@ -83,7 +83,8 @@ TProgramResult TempDirTest::Run(const std::string& program, const std::vector<st
   waitpid(child, &status, 0);
   kill(watchdog, SIGKILL);
   waitpid(watchdog, nullptr, 0);
-  if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
+  if (WIFEXITED(status))
+    result.ExitStatus = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) {
     result.ExitStatus = 128 + WTERMSIG(status);
     ADD_FAILURE() << program << " ended by signal " << WTERMSIG(status);

@@ -29,8 +29,8 @@ constexpr int BoardTextLimit = 72;
 
 bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board) {
   const size_t space = text.find(' ');
-  const std::string_view size = space == std::string_view::npos ? std::string_view()
-                                                                : text.substr(0, space);
+  const std::string_view size =
+      space == std::string_view::npos ? std::string_view() : text.substr(0, space);
   if (LeadingInteger(size) != 8) return false;
   sideToMove = text.back() == '*' ? Black : White;
   // Between the first space and the last two characters (the space before the colour, and it).
@@ -42,9 +42,12 @@ bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board) {
   for (size_t i = 0; i < cells.size() && i < BoardTextLimit; ++i) {
     const char c = cells[i];
     if (IsPlayingSquare(cell)) {
-      if (c == '-') board[cell] = Empty;
-      else if (c == '*') board[cell] = Black;
-      else if (c == 'O') board[cell] = White;
+      if (c == '-')
+        board[cell] = Empty;
+      else if (c == '*')
+        board[cell] = Black;
+      else if (c == 'O')
+        board[cell] = White;
     }
     cell += c == ' ' ? 2 : 1;
   }
@@ -58,8 +61,7 @@ TSquare ParseMove(std::string_view text) {
     pass = (text[i] == 'P' || text[i] == 'p') && (text[i + 1] == 'A' || text[i + 1] == 'a');
   if (pass) return PassSquare;
   if (text.size() < 2) {
-    FailNumber("ParseMove while reading the move " + Quoted(text),
-               "The move has no row character");
+    FailNumber("ParseMove while reading the move " + Quoted(text), "The move has no row character");
   }
   const char row = text[1];
   if (row < '0' || row > '9') {

@@ -23,8 +23,7 @@ TSquare ParseMove(std::string_view text);
 // moves in `game`; returns whether the game is complete: neither side can move at the end and
 // every stored move is one of the 64 squares. Sets BlackDiscs for a complete game. A move that
 // would be the 61st stored ends the replay. Throws RunFailure from ParseMove.
-bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMove,
-                 TGameInfo& game);
+bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMove, TGameInfo& game);
 
 // Reads and replays one standard game. In the analysis pass, and for an incomplete game, its two
 // names are registered (black first); a complete game of the export pass is normalised and

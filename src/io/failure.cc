@@ -45,9 +45,15 @@ std::string OsReason(int error) {
 std::string FailureReport(const RunFailure& failure) {
   std::string report;
   switch (failure.Kind) {
-    case FailureKind::InputOutput: report = "Input/output failure in "; break;
-    case FailureKind::NumberConversion: report = "Number conversion failure in "; break;
-    case FailureKind::OutOfMemory: report = "Out of memory failure in "; break;
+    case FailureKind::InputOutput:
+      report = "Input/output failure in ";
+      break;
+    case FailureKind::NumberConversion:
+      report = "Number conversion failure in ";
+      break;
+    case FailureKind::OutOfMemory:
+      report = "Out of memory failure in ";
+      break;
   }
   report += failure.Where;
   report += ".\r\n";

@@ -17,10 +17,14 @@ inline constexpr int SymmetryCount = 4;
 constexpr TSquare TransformSquare(TSquare code, int symmetry) {
   const int row = code / 10, column = code % 10;
   switch (symmetry) {
-    case 1: return static_cast<TSquare>((10 * (9 - column) + (9 - row)) & 0xFF);
-    case 2: return static_cast<TSquare>(10 * column + row);
-    case 3: return TransformSquare(TransformSquare(code, 2), 1);
-    default: return code;
+    case 1:
+      return static_cast<TSquare>((10 * (9 - column) + (9 - row)) & 0xFF);
+    case 2:
+      return static_cast<TSquare>(10 * column + row);
+    case 3:
+      return TransformSquare(TransformSquare(code, 2), 1);
+    default:
+      return code;
   }
 }
 

@@ -24,16 +24,16 @@ static_assert(RecordMoveBytes == 60);
 inline constexpr size_t HeaderGameCount = 4;
 
 struct TWthorHeader {
-  uint8_t Century = 0;        // of the creation date
-  uint8_t Year = 0;           // within its century
+  uint8_t Century = 0;  // of the creation date
+  uint8_t Year = 0;     // within its century
   uint8_t Month = 0;
   uint8_t Day = 0;
-  uint32_t GameCount = 0;     // records of a game database
-  uint16_t RecordCount = 0;   // records of a player or tournament file
+  uint32_t GameCount = 0;    // records of a game database
+  uint16_t RecordCount = 0;  // records of a player or tournament file
   uint16_t GamesYear = 0;
   uint8_t BoardSize = 0;
   uint8_t GameKind = 0;
-  uint8_t Depth = 0;          // of the theoretical scores
+  uint8_t Depth = 0;  // of the theoretical scores
   uint8_t Reserved = 0;
 };
 
