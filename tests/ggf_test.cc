@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_diagram.h"
+#include "ggf/game_reading.h"
+#include "ggf/game_text.h"
+#include "ggf/line_reader.h"
+#include "ggf/scan.h"
+#include "io/console.h"
+#include "io/failure.h"
+#include "run_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> GameTexts(std::string_view line) {
+  std::vector<std::string> texts;
+  TGameCutter cutter(line);
+  while (!cutter.Rest.empty()) texts.emplace_back(NextGame(cutter));
+  return texts;
+}
+
+TEST(NextGame, CutsGameTextsOutOfALine) {
+  const struct {
+    std::string Line;
+    std::vector<std::string> Texts;
+  } cases[] = {
+      {"(;A;)(;B;)\r", {"A", "B", ""}},
+      {"xx(;A;)yy", {"A", "", ""}},
+      {"x;)(;A;)", {"", "A"}},
+      {"xGM[Othello];)", {"GM[Othello]"}},
+      {"(;A", {"", "", ""}},
+      {"(;A(;B;)", {"A(;B"}},
+      {"(;)", {""}},
+      {";)", {""}},
+      {"x;)x;)(;A;)", {"", "", "A"}},  // an opening after the first closing gives nothing
+      {"ab;)", {"b"}},                 // no opening at all: from the second byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(GameTexts(c.Line), c.Texts) << c.Line;
+}
+
+TEST(NextGame, SaysWhenNoFurtherGameCanCome) {
+  TGameCutter cutter("(;A;)(;B");
+  bool noMore = false;
+  EXPECT_EQ(NextGame(cutter, &noMore), "A");
+  EXPECT_FALSE(noMore);
+  EXPECT_EQ(NextGame(cutter, &noMore), "");
+  EXPECT_TRUE(noMore);
+  EXPECT_EQ(cutter.Rest, ";B");
+}
+
+TEST(GetTag, FindsTheFirstNameFollowedByABracket) {
+  const struct {
+    const char* Text;
+    const char* Name;
+    const char* Value;
+  } cases[] = {
+      {"PB[]PW[x]", "PB", ""},
+      {"PB[]PW[x]", "PW", "x"},
+      {"PB[abc", "PB", "abc"},             // no closing bracket: to the end
+      {"PB[alice]PW[bob]", "B", "alice"},  // found inside another tag's name
+      {"TY[8]TY[8r]", "TY", "8"},          // only the first counts
+      {"GM[a\\]b]", "GM", "a\\"},          // no escape
+      {"PB alice", "PB", ""},              // not followed by "["
+      {"pb[x]PB[y]", "PB", "y"},           // case matters
+      {"PBPB[x]", "PB", "x"},
+      {"]B[f5]W[d6]", "]W", "d6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetTag(c.Text, c.Name), c.Value) << c.Text << " " << c.Name;
+}
+
+TEST(IsStandardOthello, GameAndBoardTags) {
+  const struct {
+    const char* Text;
+    bool Standard;
+  } cases[] = {
+      {"GM[Othello]TY[8]", true},
+      {"GM[othello]TY[8]", true},
+      {"GM[OTHELLO]TY[8]", true},
+      {"GM[Othello]TY[8]TY[10]", true},
+      {"GM[Othello]TY[8r]", false},
+      {"GM[Othello]TY[ 8]", false},
+      {"GM[Othello]TY[10]", false},
+      {"GM[Othello]TY[s8r18]", false},
+      {"GM[Othello]", false},
+      {"TY[8]", false},
+      {"GM[Othellos]TY[8]", false},
+      {"GM[Othell\xEF]TY[8]", false},
+      {"GM[Othello]TY[10]TY[8]", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsStandardOthello(c.Text), c.Standard) << c.Text;
+}
+
+struct BoardCase {
+  const char* Text;
+  bool Read;
+  TCell Side;
+  const char* Diagram;  // '#' for cells left Border
+};
+
+TEST(ParseBoard, StartPositions) {
+  const BoardCase cases[] = {
+      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *", true, Black,
+       "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
+      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- O", true, White,
+       "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
+      // Unknown characters (a lower-case o) leave their square Border; any last character but
+      // "*" gives White.
+      {"8 o------- -------- -------- -------- -------- -------- -------- -------- x", true, White,
+       "#------- -------- -------- -------- -------- -------- -------- --------"},
+      {"08x ******** -------- -------- -------- -------- -------- -------- -------- *", true, Black,
+       "******** -------- -------- -------- -------- -------- -------- --------"},
+      // No spaces between rows: the characters run on through the frame cells, where they are
+      // dropped (the "*" on cell 19, a "-" on 20), and the squares not reached stay Border.
+      {"8 --------*------- *", true, Black,
+       "-------- ------## ######## ######## ######## ######## ######## ########"},
+      // Extra spaces skip two cells each; nothing lands outside the squares.
+      {"8          ---------------------------------------------------------------------- *", true,
+       Black, nullptr},
+  };
+  for (const BoardCase& c : cases) {
+    TBoard board{};
+    TCell side = Empty;
+    ASSERT_EQ(ParseBoard(c.Text, side, board), c.Read) << c.Text;
+    EXPECT_EQ(side, c.Side) << c.Text;
+    for (int cell = 0; cell < BoardCells; ++cell)
+      if (!IsPlayingSquare(static_cast<unsigned>(cell))) {
+        ASSERT_EQ(board[cell], Border) << c.Text;
+      }
+    if (c.Diagram) {
+      EXPECT_EQ(DiagramOf(board), DiagramOf(BoardFromDiagram(c.Diagram))) << c.Text;
+    }
+  }
+}
+
+TEST(ParseBoard, ASizeOtherThanEightSetsNothing) {
+  for (const char* text : {"", "8", "10 ---- *", "x8 ---- *", "-8 ---- *", " 8 ---- *",
+                           "99999999999999999999 ---- *"}) {
+    TBoard board = BorderBoard();
+    TCell side = Empty;
+    EXPECT_FALSE(ParseBoard(text, side, board)) << text;
+    EXPECT_EQ(side, Empty);
+    EXPECT_EQ(board, BorderBoard());
+  }
+}
+
+TEST(ParseMove, SquaresAndPasses) {
+  const struct {
+    const char* Text;
+    int Square;
+  } cases[] = {
+      {"d3", 34},
+      {"D3/1.5", 34},
+      {"e6", 65},
+      {"f5//1.20", 56},
+      {"a1", 11},
+      {"h8", 88},
+      {"pa", 128},
+      {"PA", 128},
+      {"pass", 128},
+      {"Pass/0.1", 128},
+      {"xpa", 128},
+      {"i9", 99},
+      {"a0", 1},
+      {"@1", 10},
+      {"z9", 116},
+      {"\xFF"
+       "9",
+       25},
+      {"f5x", 56},
+      {"!0", static_cast<uint8_t>(-31)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseMove(c.Text), c.Square) << c.Text;
+}
+
+TEST(ParseMove, ARowThatIsNoDigitIsAFailedNumberConversion) {
+  const struct {
+    const char* Text;
+    const char* Report;
+  } cases[] = {
+      {"fz",
+       "Number conversion failure in ParseMove while reading the move \"fz\".\r\n"
+       "\"z\" is not a valid row digit.\r\n"},
+      {"f",
+       "Number conversion failure in ParseMove while reading the move \"f\".\r\n"
+       "The move has no row character.\r\n"},
+      {"/pa",
+       "Number conversion failure in ParseMove while reading the move \"\".\r\n"
+       "The move has no row character.\r\n"},
+      {"p/a",
+       "Number conversion failure in ParseMove while reading the move \"p\".\r\n"
+       "The move has no row character.\r\n"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseMove(c.Text);
+      ADD_FAILURE() << c.Text << " was read";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(FailureReport(failure), c.Report);
+    }
+  }
+}
+
+struct ReplayCase {
+  const char* Name;
+  const char* Text;
+  std::vector<int> Moves;
+  bool Complete;
+};
+
+std::vector<int> StoredMoves(const TGameInfo& game) {
+  return std::vector<int>(game.Moves.begin(), game.Moves.begin() + game.MoveCount);
+}
+
+TEST(ReplayMoves, FindsTheMovesOfTheExpectedColour) {
+  const ReplayCase cases[] = {
+      {"the worked example", "PB[x]]B[f5/2.0]W[d6]B[c3]", {56, 64, 33}, false},
+      {"passes in any spelling are not stored", "]B[f5]W[pa]B[PA]W[pass/1]B[d6]", {56, 64}, false},
+      {"a pass keeps the colours alternating", "]B[f5]W[pa]B[d6]W[c3]", {56, 64, 33}, false},
+      {"the other colour's moves before the expected one are skipped",
+       "]W[d3]W[e3]B[f5]W[d6]",
+       {56, 64},
+       false},
+      {"the expected colour missing ends the replay", "]B[f5]B[f6]B[f7]", {56}, false},
+      {"an empty move tag ends it", "]B[f5]W[]B[c3]W[d6]", {56}, false},
+      {"a last move without closing bracket is read to the end", "]B[f5]W[d6", {56, 64}, false},
+      {"a move that flips nothing is stored and the turn passes", "]B[a1]W[f4]", {11, 46}, false},
+      {"a tag without the closing bracket of the tag before it is not found", "B[f5]", {}, false},
+      {"a move onto an occupied square is stored", "]B[d5]W[d4]", {54, 44}, false},
+  };
+  for (const ReplayCase& c : cases) {
+    TGameInfo game;
+    EXPECT_EQ(ReplayMoves(c.Text, StartBoard(), Black, game), c.Complete) << c.Name;
+    EXPECT_EQ(StoredMoves(game), c.Moves) << c.Name;
+    EXPECT_EQ(game.BlackDiscs, 0) << c.Name;
+  }
+}
+
+// A game that wipes out White in nine moves, ending with empty squares: complete.
+constexpr const char* Wipeout = "]B[d3]W[c3]B[b3]W[d2]B[e1]W[d6]B[d7]W[e3]B[f4]";
+
+TEST(ReplayMoves, AGameThatEndsWithEmptySquaresIsComplete) {
+  TGameInfo game;
+  EXPECT_TRUE(ReplayMoves(Wipeout, StartBoard(), Black, game));
+  EXPECT_EQ(game.MoveCount, 9);
+  EXPECT_EQ(game.BlackDiscs, 13);
+}
+
+TEST(ReplayMoves, AStartPositionWithoutMovesIsCompleteWithNoMoves) {
+  TGameInfo game;
+  const TBoard start = BoardFromDiagram("*");
+  EXPECT_TRUE(ReplayMoves("", start, White, game));
+  EXPECT_EQ(game.MoveCount, 0);
+  EXPECT_EQ(game.BlackDiscs, 1);
+}
+
+TEST(ReplayMoves, AMoveThatIsNoSquareMakesTheGameIncomplete) {
+  // Black has no move after the wipeout; a frame cell, 0 or a code of 100 and more stored after
+  // it would give a record that readers reject.
+  for (const char* extra : {"]W[i1]", "]W[@0]", "]W[z9]"}) {
+    TGameInfo game;
+    EXPECT_FALSE(ReplayMoves(std::string(Wipeout) + extra, StartBoard(), Black, game)) << extra;
+    EXPECT_EQ(game.MoveCount, 10) << extra;
+    EXPECT_EQ(game.BlackDiscs, 0) << extra;
+  }
+}
+
+TEST(ReplayMoves, TheSixtyFirstStoredMoveEndsTheReplay) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "]B[a1]W[a1]";
+  std::string more = text + "]B[pass]W[f5]B[zz]";  // a pass still reads; f5 would be slot 61
+  TGameInfo game;
+  EXPECT_FALSE(ReplayMoves(more, StartBoard(), Black, game));
+  EXPECT_EQ(game.MoveCount, 60);
+  // The move text at slot 61 is still read, so a bad row there still fails.
+  TGameInfo failing;
+  EXPECT_THROW(ReplayMoves(text + "]B[f]", StartBoard(), Black, failing), RunFailure);
+}
+
+// A conversion whose database and console are in memory.
+struct MemoryConversion {
+  std::string Database;
+  std::string Console;
+  TConversion Conversion;
+  MemoryConversion() {
+    AddPlayer(Conversion.Players, "???");
+    Conversion.Database = MemoryOutputFile(&Database);
+    CaptureConsole(&Console);
+  }
+  ~MemoryConversion() { CaptureConsole(nullptr); }
+};
+
+TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
+  MemoryConversion run;
+  const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
+  const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
+  EXPECT_TRUE(ProcessGame(run.Conversion, complete, true));
+  EXPECT_FALSE(ProcessGame(run.Conversion, resigned, true));
+  EXPECT_EQ(PlayerCount(run.Conversion.Players), 4);
+  EXPECT_EQ(run.Database, "");
+  // Export: the complete game is written, turned by the a8-h1 reflection so that d3 becomes f5.
+  EXPECT_TRUE(ProcessGame(run.Conversion, complete, false));
+  EXPECT_FALSE(ProcessGame(run.Conversion, resigned, false));
+  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D 38 42 4C 39 30 35 34 2E 23");
+  EXPECT_EQ(run.Database.size(), 68u);
+  EXPECT_EQ(PlayerCount(run.Conversion.Players), 4);
+  EXPECT_EQ(run.Console, "");
+}
+
+TEST(ProcessGame, WithoutABoardTheStandardStartWithBlackToMove) {
+  MemoryConversion run;
+  EXPECT_TRUE(ProcessGame(run.Conversion, "BO[10 x]"s + Wipeout, true));
+  EXPECT_TRUE(ProcessGame(run.Conversion, Wipeout, true));
+}
+
+TEST(ProcessGame, AFailedMoveRegistersNoName) {
+  MemoryConversion run;
+  EXPECT_THROW(ProcessGame(run.Conversion, "PB[x]PW[y]]B[f5]W[dd]", true), RunFailure);
+  EXPECT_EQ(PlayerCount(run.Conversion.Players), 1);
+}
+
+TEST(LineReader, LinesAcrossBlocksCrAndByte26) {
+  const struct {
+    std::string Bytes;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb", {"a\r", "b"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"\x1a"
+       "a\nb",
+       {}},
+      {"a\nbc\x1a"
+       "d\ne",
+       {"a", "bc"}},
+      {"a\n\x1a", {"a"}},
+      {"\n", {""}},
+  };
+  for (const auto& c : cases) {
+    // Every split into two blocks gives the same lines.
+    for (size_t split = 0; split <= c.Bytes.size(); ++split) {
+      std::vector<std::string> lines;
+      auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+      TLineReader reader;
+      if (FeedLines(reader, std::string_view(c.Bytes).substr(0, split), onLine))
+        FeedLines(reader, std::string_view(c.Bytes).substr(split), onLine);
+      FinishLines(reader, onLine);
+      EXPECT_EQ(lines, c.Lines) << Hex(c.Bytes) << " split at " << split;
+    }
+  }
+}
+
+TEST(ScanGgfText, CountsCompleteStandardGames) {
+  MemoryConversion run;
+  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]"s + Wipeout + ";)";
+  const std::string text = game + game + "\r\n" +                      // two on one line
+                           "(;GM[Othello]TY[8r]" + Wipeout + ";)\n" +  // not standard
+                           "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
+                           game + "\x1a" + game;
+  EXPECT_EQ(ScanGgfText(run.Conversion, text, true), 3);
+  EXPECT_EQ(PlayerCount(run.Conversion.Players), 3);  // c and d: the split game is not read
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cerrno>
+#include <random>
+#include <string>
+
+using namespace std::string_literals;
+
+#include "io/failure.h"
+#include "io/files.h"
+#include "run_fixture.h"
+#include "wthor/game_database.h"
+#include "wthor/player_file.h"
+#include "wthor/player_table.h"
+
+namespace {
+
+PlayerTable SeededTable() {
+  PlayerTable table;
+  AddPlayer(table, "???");
+  return table;
+}
+
+std::string PlayerFileBytes(const PlayerTable& table) {
+  std::string bytes;
+  TOutputFile file = MemoryOutputFile(&bytes);
+  WritePlayerRecords(file, table);
+  return bytes;
+}
+
+TEST(PlayerTable, NamesCompareIgnoringCaseAndKeepTheFirstForm) {
+  PlayerTable table = SeededTable();
+  EXPECT_EQ(RegisterPlayer(table, "Alice"), 1);
+  EXPECT_EQ(RegisterPlayer(table, "bob"), 2);
+  EXPECT_EQ(RegisterPlayer(table, "ALICE"), 1);
+  EXPECT_EQ(RegisterPlayer(table, "alice"), 1);
+  EXPECT_EQ(RegisterPlayer(table, "???"), 0);
+  EXPECT_EQ(RegisterPlayer(table, ""), 3);
+  EXPECT_EQ(RegisterPlayer(table, ""), 3);
+  EXPECT_EQ(PlayerCount(table), 4);
+  EXPECT_EQ(PlayerName(table, 1), "Alice");
+  EXPECT_EQ(FindPlayer(table, "BOB"), 2);
+  EXPECT_EQ(FindPlayer(table, "carol"), -1);
+  // Only the ASCII letters fold: other bytes compare as they are.
+  EXPECT_EQ(FindPlayer(table, "Alic\xC9"), -1);
+  EXPECT_EQ(RegisterPlayer(table, "\xE9t\xE9"), 4);
+  EXPECT_EQ(FindPlayer(table, "\xC9T\xC9"), -1);
+  EXPECT_EQ(FindPlayer(table, "\xE9T\xE9"), 4);
+}
+
+// The index must answer exactly as a scan from index 0 would, duplicates added by AddPlayer
+// included, across many growths of the index.
+TEST(PlayerTable, IndexAnswersAsTheScanInIndexOrder) {
+  std::mt19937 random(7);
+  PlayerTable table;
+  std::vector<std::string> names;
+  auto scan = [&](const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i].size() == name.size() &&
+          std::equal(name.begin(), name.end(), names[i].begin(),
+                     [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+        return static_cast<int32_t>(i);
+    return -1;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string name;
+    const int length = static_cast<int>(random() % 4);
+    for (int k = 0; k < length; ++k) name += "aAbB\xE9"[random() % 5];
+    name += std::to_string(random() % 500);
+    if (random() % 3 == 0) {
+      AddPlayer(table, name);  // a duplicate on purpose, now and then
+      names.push_back(name);
+    }
+    ASSERT_EQ(FindPlayer(table, name), scan(name)) << name;
+  }
+}
+
+TEST(PlayerFile, OnlyTheUnknownPlayer) {
+  EXPECT_EQ(Hex(PlayerFileBytes(SeededTable())),
+            "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
+            "3F 3F 3F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+}
+
+TEST(PlayerFile, EveryNameRecordEndsWithAZeroByte) {
+  PlayerTable table = SeededTable();
+  const std::string n19(19, 'a'), n20 = std::string(19, 'b') + "X", n25(25, 'c');
+  for (const std::string& name : {std::string(), n19, n20, n25, std::string("\xFF\x80z")})
+    AddPlayer(table, name);
+  const std::string bytes = PlayerFileBytes(table);
+  ASSERT_EQ(bytes.size(), 16u + 20u * 6u);
+  EXPECT_EQ(Hex(bytes.substr(8, 2)), "06 00");
+  auto record = [&](int k) { return bytes.substr(16 + 20 * k, 20); };
+  EXPECT_EQ(record(1), std::string(20, '\0'));
+  EXPECT_EQ(record(2), n19 + '\0');
+  EXPECT_EQ(record(3), std::string(19, 'b') + '\0');
+  EXPECT_EQ(record(4), std::string(19, 'c') + '\0');
+  EXPECT_EQ(record(5), std::string("\xFF\x80z") + std::string(17, '\0'));
+}
+
+TEST(PlayerFile, NamesBeyondTheNumberLimitAreLeftOutAndPlayZero) {
+  PlayerTable table = SeededTable();
+  table.NumberLimit = 3;
+  for (const char* name : {"a", "b", "c", "d"}) AddPlayer(table, name);
+  EXPECT_EQ(PlayersBeyondLimit(table), 2);
+  EXPECT_EQ(PlayerNumber(table, 2), 2);
+  EXPECT_EQ(PlayerNumber(table, 3), 0);
+  const std::string bytes = PlayerFileBytes(table);
+  EXPECT_EQ(bytes.size(), 16u + 20u * 3u);
+  EXPECT_EQ(Hex(bytes.substr(8, 2)), "03 00");
+  EXPECT_EQ(bytes.substr(16 + 40, 2), "b\0"s);
+}
+
+TEST(GameDatabase, HeaderBytes) {
+  std::string bytes;
+  TOutputFile file = MemoryOutputFile(&bytes);
+  WriteGameFileHeader(file, 0);
+  EXPECT_EQ(Hex(bytes), "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00");
+  bytes.clear();
+  WriteGameFileHeader(file, 0x01020304);
+  EXPECT_EQ(Hex(bytes), "14 02 01 01 04 03 02 01 00 00 D2 07 08 00 01 00");
+  RewriteGameCount(file, 7);
+  EXPECT_EQ(Hex(bytes), "14 02 01 01 07 00 00 00 00 00 D2 07 08 00 01 00");
+}
+
+TEST(GameDatabase, RecordBytes) {
+  PlayerTable table = SeededTable();
+  RegisterPlayer(table, "alice");
+  RegisterPlayer(table, "bob");
+  TGameInfo game;
+  game.BlackName = "ALICE";  // found ignoring case
+  game.WhiteName = "bob";
+  game.BlackDiscs = 40;
+  game.MoveCount = 3;
+  game.Moves = {56, 64, 33, 99, 99};  // what normalisation leaves after the moves is not written
+  std::string bytes;
+  TOutputFile file = MemoryOutputFile(&bytes);
+  WriteGameRecord(file, table, game);
+  ASSERT_EQ(bytes.size(), 68u);
+  EXPECT_EQ(Hex(bytes.substr(0, 11)), "00 00 01 00 02 00 28 28 38 40 21");
+  EXPECT_EQ(bytes.substr(11), std::string(57, '\0'));
+  EXPECT_EQ(PlayerCount(table), 3);
+}
+
+TEST(GameDatabase, AFullGameAndNamesTheTableDidNotHold) {
+  PlayerTable table = SeededTable();
+  TGameInfo game;
+  game.BlackName = "new";
+  game.WhiteName = "NEW";
+  game.MoveCount = 60;
+  for (int i = 0; i < 60; ++i) game.Moves[static_cast<size_t>(i)] = static_cast<uint8_t>(11 + i);
+  std::string bytes;
+  TOutputFile file = MemoryOutputFile(&bytes);
+  WriteGameRecord(file, table, game);
+  EXPECT_EQ(Hex(bytes.substr(0, 6)), "00 00 01 00 01 00");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[67]), 70);
+  EXPECT_EQ(PlayerName(table, 1), "new");
+}
+
+class FullDiskTest : public TempDirTest {};
+
+// A write that the disk refuses ends the run with the operating system's reason.
+TEST_F(FullDiskTest, WritesToAFullDiskFail) {
+  ASSERT_EQ(symlink("/dev/full", PathOf("full.wtb").c_str()), 0);
+  TOutputFile file = CreateOutputFile(PathOf("full.wtb"), "the conversion run");
+  try {
+    WriteGameFileHeader(file, 1);
+    FAIL() << "the write did not fail";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.Kind, FailureKind::InputOutput);
+    EXPECT_EQ(FailureReport(failure),
+              "Input/output failure in WriteGameFileHeader while writing \"" + PathOf("full.wtb") +
+                  "\".\r\nDisk full.\r\n");
+  }
+  CloseOutputFile(file, "test");
+}
+
+TEST(Failure, OperatingSystemReasons) {
+  EXPECT_EQ(OsReason(ENOENT), "File not found");
+  EXPECT_EQ(OsReason(EACCES), "Access denied");
+  EXPECT_EQ(OsReason(ENOSPC), "Disk full");
+  EXPECT_EQ(OsReason(EMFILE), "Too many open files");
+  EXPECT_EQ(OsReason(ENAMETOOLONG), "Invalid file name");
+  EXPECT_EQ(OsReason(EIO), "Input/output error 5 (Input/output error)");
+  // The message gets its full stop unless it has one or is empty.
+  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "done.")),
+            "Number conversion failure in x.\r\ndone.\r\n");
+  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "")),
+            "Number conversion failure in x.\r\n\r\n");
+}
+
+}  // namespace
