@@ -1,21 +1,236 @@
-// The converter as its users run it: the built executable in a fresh directory of real files.
+// The converter as its users run it: the built executable in a fresh directory of real files,
+// with the exact bytes of its report and of both output files compared.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "games.h"
 #include "run_fixture.h"
 
 namespace {
 
+using namespace std::string_literals;
+
+constexpr const char* EmptyDatabase = "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00";
+constexpr const char* ReportStart = "Analysing GGS databases (8x8 standard)\r\n";
+
+std::string StandardGame(const std::string& black, const std::string& white,
+                         const std::string& moves = Wipeout) {
+  return "(;GM[Othello]PC[GGS/os]PB[" + black + "]PW[" + white +
+         "]TY[8]RE[+64.000]BO[8 -------- "
+         "-------- -------- ---O*--- ---*O--- -------- -------- -------- *]" +
+         moves + ";)";
+}
+
+std::string WipeoutRecord(const char* black, const char* white) {
+  std::string record = "00 00 "s + black + " 00 " + white + " 00 0D 0D " + WipeoutRecordMoves;
+  for (int i = 9; i < 60; ++i) record += " 00";
+  return record;
+}
+
+std::string Report(const std::string& file, int analysed, int exported) {
+  return ReportStart + "     GGS Database ("s + file + "): " + std::to_string(analysed) +
+         " games\r\nExporting #" + std::to_string(analysed) +
+         " GGS games (8x8 standard) to WTHOR database\r\n     Exported GGS Database (" + file +
+         "): " + std::to_string(exported) + " games\r\n" + std::to_string(exported) +
+         " of games have been exported\r\n";
+}
+
+std::string NameRecord(const std::string& name) {
+  return Hex(name + std::string(20 - name.size(), '\0'));
+}
+
 class ConverterTest : public TempDirTest {};
 
 TEST_F(ConverterTest, NoInputFile) {
+  WriteFile("notes.txt", StandardGame("a", "b"));
+  WriteFile("GGS_2002.wtb", "an older database");
+  const TProgramResult result = Run(WTHORIZE_BINARY, {"ignored", "--arguments"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, ReportStart +
+                               "Exporting #0 GGS games (8x8 standard) to WTHOR database\r\n"
+                               "0 of games have been exported\r\n"s);
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), EmptyDatabase);
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU")),
+            "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 " + NameRecord("???"));
+}
+
+// The example archive shipped with the project; the expected files were checked against an
+// independent replay of its games when they were written.
+TEST_F(ConverterTest, TheExampleArchive) {
+  const std::string name = "ggs-2002-sample.ggf";
+  std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/" + name, std::ios::binary);
+  WriteFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_EQ(result.Stdout,
-            "Analysing GGS databases (8x8 standard)\r\n"
-            "Exporting #0 GGS games (8x8 standard) to WTHOR database\r\n"
-            "0 of games have been exported\r\n");
-  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00");
-  EXPECT_EQ(Hex(ReadFile("GGS.JOU")),
-            "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
-            "3F 3F 3F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(result.Stdout, Report(name, 4, 4));
+  std::ifstream wtb(WTHORIZE_SOURCE_DIR "/tests/data/ggs-2002-sample.wtb", std::ios::binary);
+  std::ifstream jou(WTHORIZE_SOURCE_DIR "/tests/data/ggs-2002-sample.jou", std::ios::binary);
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")),
+            Hex(std::string(std::istreambuf_iterator<char>(wtb), {})));
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU")), Hex(std::string(std::istreambuf_iterator<char>(jou), {})));
+}
+
+TEST_F(ConverterTest, TwoGamesOnOneLineAndNamesDifferingInCase) {
+  WriteFile("games.ggf", StandardGame("Alice", "bob") + StandardGame("ALICE", "BOB") + "\r\n" +
+                             StandardGame("carol", "alice", "]B[f5]W[d6]") + "\r\n");
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, Report("games.ggf", 2, 2));
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), "14 02 01 01 02 00 00 00 00 00 D2 07 08 00 01 00 " +
+                                               WipeoutRecord("01", "02") + " " +
+                                               WipeoutRecord("01", "02"));
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU")), "14 02 0C 14 00 00 00 00 04 00 00 00 00 00 00 00 " +
+                                          NameRecord("???") + " " + NameRecord("Alice") + " " +
+                                          NameRecord("bob") + " " + NameRecord("carol"));
+}
+
+TEST_F(ConverterTest, AGameOverSeveralLinesAndAByte26) {
+  // The split game's last line holds no "(;": its text runs from the line's second byte and
+  // holds the tags of a standard game by itself, so it counts, with empty names. Nothing after
+  // the byte 26 is read.
+  WriteFile("split.ggf",
+            "(;GM[Othello]PB[lost]PW[names]TY[8]\n"
+            "xGM[Othello]TY[8]" +
+                std::string(Wipeout) + ";)\r\n" + StandardGame("a", "b") + "\x1a" +
+                StandardGame("c", "d") + "\n");
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, Report("split.ggf", 2, 2));
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), "14 02 01 01 02 00 00 00 00 00 D2 07 08 00 01 00 " +
+                                               WipeoutRecord("01", "01") + " " +
+                                               WipeoutRecord("02", "03"));
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU")), "14 02 0C 14 00 00 00 00 04 00 00 00 00 00 00 00 " +
+                                          NameRecord("???") + " " + NameRecord("") + " " +
+                                          NameRecord("a") + " " + NameRecord("b"));
+}
+
+TEST_F(ConverterTest, EveryMatchingNameIsReadInListingOrder) {
+  WriteFile("X.GGF", StandardGame("x", "y"));
+  WriteFile(".hidden.ggf", StandardGame("h", "i") + "\n" + StandardGame("h", "j"));
+  WriteFile("skip.ggf.txt", StandardGame("s", "t"));
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_NE(result.Stdout.find("     GGS Database (X.GGF): 1 games\r\n"), std::string::npos);
+  EXPECT_NE(result.Stdout.find("     Exported GGS Database (.hidden.ggf): 2 games\r\n"),
+            std::string::npos);
+  EXPECT_NE(result.Stdout.find("3 of games have been exported\r\n"), std::string::npos);
+  EXPECT_EQ(result.Stdout.find("skip"), std::string::npos);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 3 * 68u);
+}
+
+// Each failure ends the run with the two-line report and status 1; the database holds what was
+// written before, and an older player file stays as it was.
+struct FailureCase {
+  const char* Name;
+  void (*Setup)(const TempDirTest&);
+  const char* Stdout;    // the whole report
+  const char* Database;  // hex of "GGS_2002.wtb" afterwards, or nullptr to skip the check
+};
+
+const FailureCase FailureCases[] = {
+    {"BadMoveRow",
+     [](const TempDirTest& t) {
+       t.WriteFile("bad.ggf",
+                   StandardGame("a", "b") + "\n" + StandardGame("a", "b", "]B[f5]W[dz]"));
+     },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "Number conversion failure in ParseMove while reading the move \"dz\".\r\n"
+     "\"z\" is not a valid row digit.\r\n",
+     ""},
+    {"DirectoryNamedLikeAnInput",
+     [](const TempDirTest& t) { mkdir(t.PathOf("old.ggf").c_str(), 0777); },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "Input/output failure in ScanGgfFile while opening \"old.ggf\".\r\n"
+     "Not a regular file: it is a directory.\r\n",
+     ""},
+    {"FifoDoesNotHangTheRun", [](const TempDirTest& t) { mkfifo(t.PathOf("p.ggf").c_str(), 0666); },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "Input/output failure in ScanGgfFile while opening \"p.ggf\".\r\n"
+     "Not a regular file: it is a FIFO.\r\n",
+     ""},
+    {"LinkToADeviceIsNotReadForever",
+     [](const TempDirTest& t) { symlink("/dev/zero", t.PathOf("zero.ggf").c_str()); },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "Input/output failure in ScanGgfFile while opening \"zero.ggf\".\r\n"
+     "Not a regular file: it is a character device.\r\n",
+     ""},
+    {"InputThatVanished",
+     [](const TempDirTest& t) { symlink("nowhere", t.PathOf("gone.ggf").c_str()); },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "Input/output failure in ScanGgfFile while opening \"gone.ggf\".\r\n"
+     "File not found.\r\n",
+     ""},
+    {"DatabaseOnAFullDisk",
+     [](const TempDirTest& t) {
+       t.WriteFile("a.ggf", StandardGame("a", "b"));
+       unlink(t.PathOf("GGS_2002.wtb").c_str());
+       symlink("/dev/full", t.PathOf("GGS_2002.wtb").c_str());
+     },
+     "Analysing GGS databases (8x8 standard)\r\n"
+     "     GGS Database (a.ggf): 1 games\r\n"
+     "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
+     "Input/output failure in WriteGameFileHeader while writing \"GGS_2002.wtb\".\r\n"
+     "Disk full.\r\n",
+     nullptr},
+};
+
+class FailureTest : public TempDirTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, EndsTheRunWithTheReport) {
+  const FailureCase& c = GetParam();
+  WriteFile("GGS.JOU", "older player file");
+  WriteFile("GGS_2002.wtb", "older database");
+  c.Setup(*this);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout, c.Stdout);
+  if (c.Database) {
+    EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), c.Database);
+  }
+  EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, FailureTest, ::testing::ValuesIn(FailureCases),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+TEST_F(ConverterTest, APlayerFileThatCannotBeCreated) {
+  WriteFile("a.ggf", StandardGame("a", "b"));
+  mkdir(PathOf("GGS.JOU").c_str(), 0777);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout, Report("a.ggf", 1, 1) +
+                               "Input/output failure in WritePlayerFile while creating "
+                               "\"GGS.JOU\".\r\nInput/output error 21 (Is a directory).\r\n");
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")),
+            "14 02 01 01 01 00 00 00 00 00 D2 07 08 00 01 00 " + WipeoutRecord("01", "02"));
+}
+
+TEST_F(ConverterTest, StandardOutputOnAFullDisk) {
+  WriteFile("a.ggf", StandardGame("a", "b"));
+  const TProgramResult result = Run(WTHORIZE_BINARY, {}, 60, "/dev/full");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 68u);  // the run got to its end first
+}
+
+TEST_F(ConverterTest, TheNormalisationErrorLineStandsBeforeItsFileLine) {
+  // A complete game from a start of its own whose first move, a1, no symmetry brings to f5.
+  const std::string game =
+      "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- "
+      "-------- -------- *]]B[a1];)";
+  WriteFile("odd.ggf", game);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, ReportStart +
+                               "     GGS Database (odd.ggf): 1 games\r\n"
+                               "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
+                               "ERROR: I could not konvert moves to E5!\r\n"
+                               "     Exported GGS Database (odd.ggf): 1 games\r\n"
+                               "1 of games have been exported\r\n"s);
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16, 10)), "00 00 01 00 02 00 03 03 0B 00");
 }
 
 }  // namespace

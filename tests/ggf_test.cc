@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board_diagram.h"
+#include "games.h"
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
@@ -239,9 +240,6 @@ TEST(ReplayMoves, FindsTheMovesOfTheExpectedColour) {
   }
 }
 
-// A game that wipes out White in nine moves, ending with empty squares: complete.
-constexpr const char* Wipeout = "]B[d3]W[c3]B[b3]W[d2]B[e1]W[d6]B[d7]W[e3]B[f4]";
-
 TEST(ReplayMoves, AGameThatEndsWithEmptySquaresIsComplete) {
   TGameInfo game;
   EXPECT_TRUE(ReplayMoves(Wipeout, StartBoard(), Black, game));
@@ -304,7 +302,7 @@ TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
   // Export: the complete game is written, turned by the a8-h1 reflection so that d3 becomes f5.
   EXPECT_TRUE(ProcessGame(run.Conversion, complete, false));
   EXPECT_FALSE(ProcessGame(run.Conversion, resigned, false));
-  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D 38 42 4C 39 30 35 34 2E 23");
+  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D "s + WipeoutRecordMoves);
   EXPECT_EQ(run.Database.size(), 68u);
   EXPECT_EQ(PlayerCount(run.Conversion.Players), 4);
   EXPECT_EQ(run.Console, "");

@@ -46,7 +46,7 @@ bool TempDirTest::Exists(std::string_view name) const {
 }
 
 TProgramResult TempDirTest::Run(const std::string& program, const std::vector<std::string>& args,
-                                int timeoutSeconds) const {
+                                int timeoutSeconds, const std::string& stdoutPath) const {
   TProgramResult result;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
@@ -55,7 +55,13 @@ TProgramResult TempDirTest::Run(const std::string& program, const std::vector<st
   }
   const pid_t child = fork();
   if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
+    if (stdoutPath.empty()) {
+      dup2(pipeFds[1], STDOUT_FILENO);
+    } else {
+      const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out < 0) _exit(125);
+      dup2(out, STDOUT_FILENO);
+    }
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (chdir(Dir_.c_str()) != 0) _exit(126);

@@ -14,7 +14,7 @@ struct TProgramResult {
 };
 
 class TempDirTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 
@@ -28,9 +28,10 @@ class TempDirTest : public ::testing::Test {
   bool Exists(std::string_view name) const;
 
   // Runs `program` with `args` in the directory and waits (at most `timeoutSeconds`: a program
-  // still running then is killed, and the test fails).
+  // still running then is killed, and the test fails). Standard output is captured, or goes to
+  // the file `stdoutPath` when one is given.
   TProgramResult Run(const std::string& program, const std::vector<std::string>& args = {},
-                     int timeoutSeconds = 60) const;
+                     int timeoutSeconds = 60, const std::string& stdoutPath = "") const;
 
   // Runs the converter in the directory.
   TProgramResult RunWthorize() const { return Run(WTHORIZE_BINARY); }

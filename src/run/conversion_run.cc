@@ -48,9 +48,9 @@ std::vector<std::string> ListGgfFiles() {
   return names;
 }
 
-void ConvertWorkingDirectory(int32_t playerLimit) {
+void ConvertWorkingDirectory(const TRunOptions& options) {
   TConversion conversion;
-  conversion.Players.NumberLimit = playerLimit;
+  conversion.Players.NumberLimit = options.PlayerLimit;
   AddPlayer(conversion.Players, "???");
   conversion.Database = CreateOutputFile(GameDatabaseName, "the conversion run");
   ConsoleLine("Analysing GGS databases (8x8 standard)");
@@ -58,6 +58,7 @@ void ConvertWorkingDirectory(int32_t playerLimit) {
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
   WriteGameFileHeader(conversion.Database, analysed);
+  if (options.BetweenPasses) options.BetweenPasses();
   const int32_t exported = RunPass(conversion, false);
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   // Input that changed between the passes must still give a database that agrees with itself.
@@ -74,7 +75,7 @@ void ConvertWorkingDirectory(int32_t playerLimit) {
 int RunWthorize() {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
-    ConvertWorkingDirectory(PlayerNumberLimit);
+    ConvertWorkingDirectory();
     FlushConsole();
     return 0;
   } catch (const RunFailure& caught) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@
 // directory that cannot be listed gives no names.
 std::vector<std::string> ListGgfFiles();
 
+struct TRunOptions {
+  int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
+  std::function<void()> BetweenPasses;      // called after the header is written (tests)
+};
+
 // The whole run in the working directory. Throws RunFailure at the first failure; the database
 // then holds what was written up to it, and "GGS.JOU" is untouched unless it was being written.
-// `playerLimit` is the number of names the player file can hold (lowered by tests).
-void ConvertWorkingDirectory(int32_t playerLimit);
+void ConvertWorkingDirectory(const TRunOptions& options = {});
 
 // The program: runs the conversion, flushes the report; after a failure prints the two-line
 // failure report. Returns the exit status, 0 or 1.
