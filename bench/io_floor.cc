@@ -1,0 +1,97 @@
+// io_floor RECORDS: the input and output work of a conversion run and nothing else.
+//
+// Reads every "*.ggf" of the working directory (letter case ignored, in directory order) twice,
+// in 1 MiB blocks with read(2), as the converter's two passes do; then creates "io_floor.wtb"
+// and makes one 16-byte write for the header and RECORDS 68-byte writes, one write(2) each, as
+// the converter does for its complete games. No byte is looked at and no game is replayed, so
+// no conversion of the same files can take less time. Prints the bytes read and written.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "io_floor: %s: %s\n", message.c_str(), std::strerror(errno));
+  std::exit(2);
+}
+
+bool MatchesGgf(std::string_view name) {
+  constexpr std::string_view Suffix = ".ggf";
+  if (name.size() < Suffix.size()) return false;
+  for (size_t i = 0; i < Suffix.size(); ++i) {
+    char c = name[name.size() - Suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != Suffix[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> GgfFiles() {
+  std::vector<std::string> names;
+  DIR* directory = opendir(".");
+  if (!directory) Fail("cannot list the working directory");
+  while (const dirent* entry = readdir(directory))
+    if (MatchesGgf(entry->d_name)) names.emplace_back(entry->d_name);
+  closedir(directory);
+  return names;
+}
+
+uint64_t ReadFile(const std::string& name, char* block, size_t capacity) {
+  const int fd = open(name.c_str(), O_RDONLY);
+  if (fd < 0) Fail("cannot open " + name);
+  uint64_t total = 0;
+  for (;;) {
+    const ssize_t n = read(fd, block, capacity);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot read " + name);
+    if (n == 0) break;
+    total += static_cast<uint64_t>(n);
+  }
+  if (close(fd) != 0) Fail("cannot close " + name);
+  return total;
+}
+
+void WriteBlock(int fd, const void* data, size_t size) {
+  if (write(fd, data, size) != static_cast<ssize_t>(size)) Fail("cannot write io_floor.wtb");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char* end = nullptr;
+  const long long records = argc == 2 ? std::strtoll(argv[1], &end, 10) : -1;
+  if (argc != 2 || end == argv[1] || *end != '\0' || records < 0) {
+    std::fprintf(stderr, "usage: io_floor RECORDS\n");
+    return 2;
+  }
+  constexpr size_t BlockSize = 1 << 20;
+  std::unique_ptr<char[]> block(new char[BlockSize]);
+  uint64_t bytesRead = 0;
+  const std::vector<std::string> names = GgfFiles();
+  for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
+  const int fd = open("io_floor.wtb", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) Fail("cannot create io_floor.wtb");
+  unsigned char header[16] = {};
+  unsigned char record[68] = {};
+  WriteBlock(fd, header, sizeof header);
+  for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
+  for (long long i = 0; i < records; ++i) {
+    record[0] = static_cast<unsigned char>(i);
+    WriteBlock(fd, record, sizeof record);
+  }
+  if (close(fd) != 0) Fail("cannot close io_floor.wtb");
+  std::printf("read %llu bytes from %zu files, wrote %llu bytes in %lld writes\n",
+              static_cast<unsigned long long>(bytesRead), names.size(),
+              16ull + 68ull * static_cast<unsigned long long>(records), records + 1);
+  return 0;
+}
