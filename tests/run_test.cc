@@ -1,0 +1,80 @@
+// The conversion run in this process, for what a test must steer from inside: input that
+// changes between the passes, and a player limit low enough to reach.
+#include "run/conversion_run.h"
+
+#include <unistd.h>
+
+#include "games.h"
+#include "io/console.h"
+#include "run_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Game(const std::string& black, const std::string& white) {
+  return "(;GM[Othello]PB[" + black + "]PW[" + white + "]TY[8]" + Wipeout + ";)\n";
+}
+
+class RunTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
+    ASSERT_EQ(chdir(Dir().c_str()), 0);
+    CaptureConsole(&Console);
+  }
+  void TearDown() override {
+    CaptureConsole(nullptr);
+    ASSERT_EQ(chdir(Previous), 0);
+    TempDirTest::TearDown();
+  }
+  std::string Console;
+  char Previous[4096];
+};
+
+std::string Names(const std::string& jou) {
+  std::string names;
+  for (size_t at = 16; at + 20 <= jou.size(); at += 20)
+    names += std::string(jou.c_str() + at) + ",";
+  return names;
+}
+
+TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
+  WriteFile("a.ggf", Game("a", "b"));
+  TRunOptions options;
+  options.BetweenPasses = [&] { WriteFile("a.ggf", Game("c", "d") + Game("a", "b")); };
+  ConvertWorkingDirectory(options);
+  EXPECT_EQ(Console,
+            "Analysing GGS databases (8x8 standard)\r\n"
+            "     GGS Database (a.ggf): 1 games\r\n"
+            "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
+            "     Exported GGS Database (a.ggf): 2 games\r\n"
+            "2 of games have been exported\r\n");
+  const std::string database = ReadFile("GGS_2002.wtb");
+  ASSERT_EQ(database.size(), 16u + 2 * 68u);
+  EXPECT_EQ(Hex(database.substr(4, 4)), "02 00 00 00");  // the count of the records written
+  EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "03 00 04 00");
+  EXPECT_EQ(Hex(database.substr(16 + 68 + 2, 4)), "01 00 02 00");
+  EXPECT_EQ(Names(ReadFile("GGS.JOU")), "???,a,b,c,d,");
+}
+
+TEST_F(RunTest, NamesBeyondThePlayerLimit) {
+  WriteFile("a.ggf", Game("a", "b") + Game("c", "D") + Game("A", "d"));
+  TRunOptions options;
+  options.PlayerLimit = 3;
+  ConvertWorkingDirectory(options);
+  EXPECT_EQ(Console.substr(Console.find("3 of games")),
+            "3 of games have been exported\r\n"
+            "WARNING: 2 player names did not fit into GGS.JOU (at most 3 names); their games "
+            "name player 0 instead!\r\n");
+  const std::string jou = ReadFile("GGS.JOU");
+  EXPECT_EQ(Hex(jou.substr(8, 2)), "03 00");
+  EXPECT_EQ(Names(jou), "???,a,b,");
+  const std::string database = ReadFile("GGS_2002.wtb");
+  EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "01 00 02 00");
+  EXPECT_EQ(Hex(database.substr(16 + 68 + 2, 4)), "00 00 00 00");
+  EXPECT_EQ(Hex(database.substr(16 + 2 * 68 + 2, 4)), "01 00 00 00");
+}
+
+}  // namespace
