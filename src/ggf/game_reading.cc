@@ -25,9 +25,19 @@ long LeadingInteger(std::string_view text) {
 
 constexpr int BoardTextLimit = 72;
 
+const TBoard StandardStart = StartBoard();
+
 }  // namespace
 
 bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board) {
+  // Nearly every game starts from the standard position, written the same way.
+  constexpr std::string_view Standard =
+      "8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *";
+  if (text == Standard) {
+    sideToMove = Black;
+    board = StandardStart;
+    return true;
+  }
   const size_t space = text.find(' ');
   const std::string_view size =
       space == std::string_view::npos ? std::string_view() : text.substr(0, space);
@@ -54,23 +64,28 @@ bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board) {
   return true;
 }
 
+namespace {
+
+[[noreturn]] void FailMoveRow(std::string_view text) {
+  const std::string where = "ParseMove while reading the move " + Quoted(text);
+  if (text.size() < 2) FailNumber(where, "The move has no row character");
+  FailNumber(where, Quoted(text.substr(1, 1)) + " is not a valid row digit");
+}
+
+constexpr bool IsLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
+}  // namespace
+
 TSquare ParseMove(std::string_view text) {
-  text = text.substr(0, text.find('/'));
-  bool pass = false;
-  for (size_t i = 0; i + 1 < text.size() && !pass; ++i)
-    pass = (text[i] == 'P' || text[i] == 'p') && (text[i + 1] == 'A' || text[i + 1] == 'a');
-  if (pass) return PassSquare;
-  if (text.size() < 2) {
-    FailNumber("ParseMove while reading the move " + Quoted(text), "The move has no row character");
-  }
-  const char row = text[1];
-  if (row < '0' || row > '9') {
-    FailNumber("ParseMove while reading the move " + Quoted(text),
-               Quoted(std::string_view(&row, 1)) + " is not a valid row digit");
-  }
+  size_t length = 0;
+  while (length < text.size() && text[length] != '/') ++length;
+  text = text.substr(0, length);
+  for (size_t i = 0; i + 1 < length; ++i)
+    if (IsLetter(text[i], 'P') && IsLetter(text[i + 1], 'A')) return PassSquare;
+  if (length < 2 || text[1] < '0' || text[1] > '9') FailMoveRow(text);
   unsigned char column = static_cast<unsigned char>(text[0]);
   if (column >= 'a' && column <= 'z') column = static_cast<unsigned char>(column - ('a' - 'A'));
-  return static_cast<TSquare>(10 * (row - '0') + column - 64);
+  return static_cast<TSquare>(10 * (text[1] - '0') + column - 64);
 }
 
 bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMove,
@@ -82,14 +97,21 @@ bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMov
   bool allSquares = true;
   std::string_view rest = gameText;
   for (;;) {
-    const std::string_view tag = expected == Black ? "]B" : "]W";
-    const size_t at = FindTag(rest, tag);
-    if (at == std::string_view::npos) break;
-    std::string_view value = rest.substr(at + 3);
-    value = value.substr(0, value.find(']'));
+    const char colour = expected == Black ? 'B' : 'W';
+    // In a well-formed game the rest starts with the "]" that closed the last move, so the next
+    // move tag is nearly always right there; only otherwise is the rest searched.
+    size_t at = 0;
+    if (rest.size() < 3 || rest[0] != ']' || rest[1] != colour || rest[2] != '[') {
+      const char name[2] = {']', colour};
+      at = FindTag(rest, std::string_view(name, 2));
+      if (at == std::string_view::npos) break;
+    }
+    size_t end = at + 3;
+    while (end < rest.size() && rest[end] != ']') ++end;
+    const std::string_view value = rest.substr(at + 3, end - at - 3);
     if (value.empty()) break;
     expected = Opponent(expected);
-    rest.remove_prefix(at + 3 + value.size());
+    rest.remove_prefix(end);
     const TSquare move = ParseMove(value);
     if (move != PassSquare) {
       if (game.MoveCount == MaxMoves) break;
@@ -113,7 +135,7 @@ bool ProcessGame(TConversion& conversion, std::string_view gameText, bool analys
   game.BlackName = GetTag(gameText, "PB");
   game.WhiteName = GetTag(gameText, "PW");
   // A missing "BO", or a size other than 8, leaves the standard start with Black to move.
-  TBoard start = StartBoard();
+  TBoard start = StandardStart;
   TCell sideToMove = Black;
   ParseBoard(GetTag(gameText, "BO"), sideToMove, start);
   const bool complete = ReplayMoves(gameText, start, sideToMove, game);
