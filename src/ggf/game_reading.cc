@@ -1,5 +1,8 @@
 #include "ggf/game_reading.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "ggf/game_text.h"
@@ -26,6 +29,12 @@ long LeadingInteger(std::string_view text) {
 constexpr int BoardTextLimit = 72;
 
 const TBoard StandardStart = StartBoard();
+
+constexpr auto PlayingSquares = [] {
+  std::array<bool, 256> squares{};
+  for (unsigned code = 0; code < squares.size(); ++code) squares[code] = IsPlayingSquare(code);
+  return squares;
+}();
 
 }  // namespace
 
@@ -88,16 +97,54 @@ TSquare ParseMove(std::string_view text) {
   return static_cast<TSquare>(10 * (text[1] - '0') + column - 64);
 }
 
+namespace {
+
+// The offset of the first `c` at or after `from` in `text`, or text.size(): eight bytes a step,
+// as a game text is mostly short values between brackets.
+size_t FindByte(std::string_view text, size_t from, char c) {
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const uint64_t pattern = Ones * static_cast<unsigned char>(c);
+    for (; from + 8 <= size; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + from, 8);
+      const uint64_t x = word ^ pattern;
+      // The lowest marked byte is the first that equals c (marks above it may be false).
+      if (const uint64_t found = (x - Ones) & ~x & Highs)
+        return from + static_cast<size_t>(std::countr_zero(found) >> 3);
+    }
+  }
+  while (from < size && bytes[from] != c) ++from;
+  return from;
+}
+
+// ParseMove for the move texts GGF writes ("f5", "f5//1.20"): a character and a digit, then the
+// end or "/", which can hold no "PA". Everything else goes through ParseMove.
+TSquare ReadMove(std::string_view value) {
+  if (value.size() >= 2 && value[1] >= '0' && value[1] <= '9' && value[0] != '/' &&
+      (value.size() == 2 || value[2] == '/')) {
+    unsigned char column = static_cast<unsigned char>(value[0]);
+    if (column >= 'a' && column <= 'z') column = static_cast<unsigned char>(column - ('a' - 'A'));
+    return static_cast<TSquare>(10 * (value[1] - '0') + column - 64);
+  }
+  return ParseMove(value);
+}
+
+}  // namespace
+
 bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMove,
                  TGameInfo& game) {
   TReplayBoard board;
   StartReplay(board, start);
-  TCell expected = sideToMove;
+  // The colour whose tag is searched next and the colour that plays the next move change
+  // together at every move read, pass or not, so one variable serves as both.
   TCell mover = sideToMove;
   bool allSquares = true;
   std::string_view rest = gameText;
   for (;;) {
-    const char colour = expected == Black ? 'B' : 'W';
+    const char colour = mover == Black ? 'B' : 'W';
     // In a well-formed game the rest starts with the "]" that closed the last move, so the next
     // move tag is nearly always right there; only otherwise is the rest searched.
     size_t at = 0;
@@ -106,18 +153,16 @@ bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMov
       at = FindTag(rest, std::string_view(name, 2));
       if (at == std::string_view::npos) break;
     }
-    size_t end = at + 3;
-    while (end < rest.size() && rest[end] != ']') ++end;
+    const size_t end = FindByte(rest, at + 3, ']');
     const std::string_view value = rest.substr(at + 3, end - at - 3);
     if (value.empty()) break;
-    expected = Opponent(expected);
     rest.remove_prefix(end);
-    const TSquare move = ParseMove(value);
+    const TSquare move = ReadMove(value);
     if (move != PassSquare) {
       if (game.MoveCount == MaxMoves) break;
       ReplayMove(board, mover, move);
       game.Moves[game.MoveCount++] = move;
-      allSquares = allSquares && IsPlayingSquare(move);
+      allSquares = allSquares && PlayingSquares[move];
     }
     mover = Opponent(mover);
     if (rest.empty()) break;
