@@ -176,6 +176,14 @@ const FailureCase FailureCases[] = {
      "Input/output failure in WriteGameFileHeader while writing \"GGS_2002.wtb\".\r\n"
      "Disk full.\r\n",
      nullptr},
+    {"DatabaseIsAFifoWithoutReader",
+     [](const TempDirTest& t) {
+       unlink(t.PathOf("GGS_2002.wtb").c_str());
+       mkfifo(t.PathOf("GGS_2002.wtb").c_str(), 0666);
+     },
+     "Input/output failure in the conversion run while creating \"GGS_2002.wtb\".\r\n"
+     "Input/output error 6 (No such device or address).\r\n",
+     nullptr},
 };
 
 class FailureTest : public TempDirTest, public ::testing::WithParamInterface<FailureCase> {};

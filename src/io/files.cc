@@ -34,8 +34,16 @@ std::string_view KindOfEntry(mode_t mode) {
 TOutputFile CreateOutputFile(std::string_view name, std::string_view where) {
   TOutputFile file;
   file.Name = std::string(name);
-  file.Fd = open(file.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Opened without blocking, so that a FIFO of that name without a reader fails instead of
+  // hanging the run; the writes themselves block as usual.
+  file.Fd = open(file.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (file.Fd < 0) FailIo(Action(where, "creating", name), errno);
+  const int flags = fcntl(file.Fd, F_GETFL);
+  if (flags < 0 || fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    AbandonOutputFile(file);
+    FailIo(Action(where, "creating", name), error);
+  }
   return file;
 }
 
