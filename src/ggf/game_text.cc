@@ -1,9 +1,28 @@
 #include "ggf/game_text.h"
 
+#include <cstring>
+
+namespace {
+
+// The position of the first `first` directly followed by `second`, or npos. It looks for the
+// second byte: the closing brackets of ";)" and "(;" stand almost nowhere else in GGF, whereas a
+// line of "(;(;(;..." is full of ";" and would stop a search for ";" at every other byte.
+size_t FindMarker(std::string_view text, char first, char second) {
+  for (size_t at = 1; at < text.size(); ++at) {
+    const void* found = std::memchr(text.data() + at, second, text.size() - at);
+    if (!found) break;
+    at = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    if (text[at - 1] == first) return at - 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
   constexpr size_t None = std::string_view::npos;
   std::string_view& rest = cutter.Rest;
-  const size_t close = rest.find(";)");
+  const size_t close = FindMarker(rest, ';', ')');
   if (close == None) {
     if (noMoreGames) *noMoreGames = true;
     if (!rest.empty()) {
@@ -14,7 +33,7 @@ std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
   }
   // The first "(;" is remembered while it lies ahead, so that a line of many ";)" before one
   // late "(;" is searched once, not once per ";)".
-  if (cutter.Open == TGameCutter::Unknown) cutter.Open = rest.find("(;");
+  if (cutter.Open == TGameCutter::Unknown) cutter.Open = FindMarker(rest, '(', ';');
   const size_t open = cutter.Open;
   std::string_view text;
   if (open == None) {
