@@ -1,5 +1,7 @@
 // wthor-dump: the listing of real converter output, and its findings on malformed WTHOR files.
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +135,27 @@ class DumpTest : public TempDirTest {
 };
 
 // ---- Round trip through the converter ----
+
+// The example archive shipped with the project: the four complete games it holds, turned to
+// start with f5 (the second starts with d3, the third with c4 and holds a pass).
+TEST_F(DumpTest, ListsTheExampleGames) {
+  std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/ggs-2002-sample.ggf", std::ios::binary);
+  WriteFile("ggs-2002-sample.ggf", std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(RunWthorize().ExitStatus, 0);
+  const TDumpResult result = RunDump({"GGS_2002.wtb", "GGS.JOU"});
+  EXPECT_EQ(result.Stdout,
+            DatabaseText(4) + Columns +
+                "1\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
+                "d6a2c1b1h8d1a5h2e2b7a6g3f7g2h5d2b6h7g1h6a1a7d8f1h1b3e1b8a8a3f8\n"
+                "2\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
+                "b1a3a6f7h3a4e7f2h4e1c8d7d8h5a5e8b2b8g8h2g1a1b7b3g7a7a2h8d6g2c2f8f1h1h6b6a8\n"
+                "3\tAlice\tbob\t44\t44\tf5f4c3f6g4b2d6d3f7c6b6h4a1g6c5c7g5c4c2a6h6e7d7d8h3d2e2f8"
+                "f3b1c8b5e8g3g8e6b3g2c1h2f2a3h1g7b4b7h8e3a7a4h5e1f1a2d1h7a5g1b8a8\n"
+                "4\tdave\tAlice\t40\t40\tf5f6d3e3f7c6d6c4f4g5h4c7f3c5d7e6b4d8b5g2e7a5g3d2d1f2g1b3"
+                "b6e2c2c3a2h2b2g7g4g6a6h6e8a7g8e1b7c1a4a3a8f8f1b8b1h5h7h3h1h8c8\n");
+  EXPECT_EQ(result.Stderr, "");
+  EXPECT_EQ(result.ExitStatus, 0);
+}
 
 TEST_F(DumpTest, ListsWhatTheConverterWrote) {
   const TPlayedGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);

@@ -217,6 +217,45 @@ TEST_F(ConverterTest, APlayerFileThatCannotBeCreated) {
             "14 02 01 01 01 00 00 00 00 00 D2 07 08 00 01 00 " + WipeoutRecord("01", "02"));
 }
 
+// Name records hold at most 19 bytes and a zero byte, whatever the bytes are.
+TEST_F(ConverterTest, NamesOfEveryLengthAndByte) {
+  const std::string high = "\x80\xE9\xFF", n19(19, 'n'), n20(20, 't'), n64(64, 's');
+  WriteFile("names.ggf", StandardGame(high, "") + "\n" + StandardGame(n19, n20) + "\n" +
+                             StandardGame(n64, "", "]B[f5]") + "\n");
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU")),
+            "14 02 0C 14 00 00 00 00 06 00 00 00 00 00 00 00 " + NameRecord("???") + " " +
+                NameRecord(high) + " " + NameRecord("") + " " + NameRecord(n19) + " " +
+                NameRecord(n20.substr(0, 19)) + " " + NameRecord(n64.substr(0, 19)));
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16, 6)), "00 00 01 00 02 00");
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16 + 68, 6)), "00 00 03 00 04 00");
+}
+
+// The disk fills up in the export pass: the header and the records that fitted stay, the rest
+// of the run is the failure report.
+TEST_F(ConverterTest, TheDiskFillsUpInTheExportPass) {
+  std::string games;
+  for (int i = 0; i < 10; ++i) games += StandardGame("a", "b") + "\n";
+  WriteFile("a.ggf", games);
+  WriteFile("GGS.JOU", "older player file");
+  // A file size limit of one 512-byte block stands for the full disk; with the signal ignored
+  // the write that crosses it stores only what fits.
+  const TProgramResult result =
+      Run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\"", WTHORIZE_BINARY});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout, ReportStart +
+                               "     GGS Database (a.ggf): 10 games\r\n"
+                               "Exporting #10 GGS games (8x8 standard) to WTHOR database\r\n"
+                               "Input/output failure in WriteGameRecord while writing "
+                               "\"GGS_2002.wtb\".\r\nDisk full.\r\n"s);
+  const std::string database = ReadFile("GGS_2002.wtb");
+  ASSERT_EQ(database.size(), 512u);
+  EXPECT_EQ(Hex(database.substr(0, 16 + 68)),
+            "14 02 01 01 0A 00 00 00 00 00 D2 07 08 00 01 00 " + WipeoutRecord("01", "02"));
+  EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+}
+
 TEST_F(ConverterTest, StandardOutputOnAFullDisk) {
   WriteFile("a.ggf", StandardGame("a", "b"));
   const TProgramResult result = Run(WTHORIZE_BINARY, {}, 60, "/dev/full");
