@@ -48,11 +48,17 @@ std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
 }
 
 size_t FindTag(std::string_view text, std::string_view name) {
-  size_t at = text.find(name);
-  while (at != std::string_view::npos) {
-    const size_t bracket = at + name.size();
-    if (bracket < text.size() && text[bracket] == '[') return at;
-    at = text.find(name, at + 1);
+  if (name.empty()) return text.find('[');
+  // The bytes after the first are compared in place: tag names are two or three bytes long,
+  // and the first byte of "]B" matches at the end of every tag.
+  const size_t need = name.size() + 1;
+  for (size_t at = 0; at + need <= text.size(); ++at) {
+    const void* hit = std::memchr(text.data() + at, name[0], text.size() - need + 1 - at);
+    if (!hit) break;
+    at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    size_t k = 1;
+    while (k < name.size() && text[at + k] == name[k]) ++k;
+    if (k == name.size() && text[at + k] == '[') return at;
   }
   return std::string_view::npos;
 }

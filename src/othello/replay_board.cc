@@ -151,6 +151,13 @@ TBoard CellsOf(const std::array<uint64_t, 2>& discs) {
 }  // namespace
 
 void StartReplay(TReplayBoard& board, const TBoard& start) {
+  // Nearly every game starts from the standard position: Black on d5 and e4, White on d4, e5.
+  static const TBoard Standard = StartBoard();
+  if (start == Standard) {
+    board.Discs = {uint64_t{1} << 35 | uint64_t{1} << 28, uint64_t{1} << 27 | uint64_t{1} << 36};
+    board.OnCells = false;
+    return;
+  }
   board.OnCells = !ReadDiscs(start, board.Discs);
   if (board.OnCells) board.Cells = start;
 }
