@@ -195,6 +195,15 @@ TEST(ParseMove, ARowThatIsNoDigitIsAFailedNumberConversion) {
        "Number conversion failure in ParseMove while reading the move \"p\".\r\n"
        "The move has no row character.\r\n"},
   };
+  // A damaged move text can be huge: the report shows its start.
+  const std::string damaged = "f" + std::string(100, 'z');
+  try {
+    ParseMove(damaged);
+    ADD_FAILURE() << "the damaged move was read";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.Where,
+              "ParseMove while reading the move \"f" + std::string(39, 'z') + "...\"");
+  }
   for (const auto& c : cases) {
     try {
       ParseMove(c.Text);

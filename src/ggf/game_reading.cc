@@ -76,7 +76,8 @@ bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board) {
 namespace {
 
 [[noreturn]] void FailMoveRow(std::string_view text) {
-  const std::string where = "ParseMove while reading the move " + Quoted(text);
+  constexpr size_t Shown = 40;
+  const std::string where = "ParseMove while reading the move " + Quoted(text, Shown);
   if (text.size() < 2) FailNumber(where, "The move has no row character");
   FailNumber(where, Quoted(text.substr(1, 1)) + " is not a valid row digit");
 }

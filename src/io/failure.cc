@@ -63,10 +63,9 @@ std::string FailureReport(const RunFailure& failure) {
   return report;
 }
 
-std::string Quoted(std::string_view name) {
-  constexpr size_t Shown = 40;
-  std::string text = "\"";
-  text += name.substr(0, Shown);
-  text += name.size() > Shown ? "...\"" : "\"";
-  return text;
+std::string Quoted(std::string_view text, size_t shown) {
+  std::string quoted = "\"";
+  quoted += text.substr(0, shown);
+  quoted += text.size() > shown ? "...\"" : "\"";
+  return quoted;
 }

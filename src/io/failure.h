@@ -32,5 +32,6 @@ std::string OsReason(int error);
 // The two report lines, each ended by CR LF: the kind and place, then the message.
 std::string FailureReport(const RunFailure& failure);
 
-// `name` quoted for a report line, cut short when it is long (a damaged move text can be huge).
-std::string Quoted(std::string_view name);
+// `text` quoted for a report line, cut to `shown` bytes and "..." when it is longer (a damaged
+// move text can run to megabytes).
+std::string Quoted(std::string_view text, size_t shown = std::string_view::npos);
