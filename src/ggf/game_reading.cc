@@ -143,22 +143,25 @@ bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMov
   // together at every move read, pass or not, so one variable serves as both.
   TCell mover = sideToMove;
   bool allSquares = true;
-  std::string_view rest = gameText;
+  const char* const text = gameText.data();
+  const size_t size = gameText.size();
+  size_t rest = 0;  // where the part of the text still to be searched starts
   for (;;) {
     const char colour = mover == Black ? 'B' : 'W';
     // In a well-formed game the rest starts with the "]" that closed the last move, so the next
     // move tag is nearly always right there; only otherwise is the rest searched.
-    size_t at = 0;
-    if (rest.size() < 3 || rest[0] != ']' || rest[1] != colour || rest[2] != '[') {
+    size_t at = rest;
+    if (size - rest < 3 || text[rest] != ']' || text[rest + 1] != colour || text[rest + 2] != '[') {
       const char name[2] = {']', colour};
-      at = FindTag(rest, std::string_view(name, 2));
-      if (at == std::string_view::npos) break;
+      const size_t found = FindTag(gameText.substr(rest), std::string_view(name, 2));
+      if (found == std::string_view::npos) break;
+      at = rest + found;
     }
-    const size_t end = FindByte(rest, at + 3, ']');
-    const std::string_view value = rest.substr(at + 3, end - at - 3);
-    if (value.empty()) break;
-    rest.remove_prefix(end);
-    const TSquare move = ReadMove(value);
+    // The value runs to the next "]", or to the end of the text; that "]" starts the new rest.
+    const size_t end = FindByte(gameText, at + 3, ']');
+    if (end == at + 3) break;  // an empty move tag ends the moves
+    const TSquare move = ReadMove(std::string_view(text + at + 3, end - at - 3));
+    rest = end;
     if (move != PassSquare) {
       if (game.MoveCount == MaxMoves) break;
       ReplayMove(board, mover, move);
@@ -166,7 +169,7 @@ bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMov
       allSquares = allSquares && PlayingSquares[move];
     }
     mover = Opponent(mover);
-    if (rest.empty()) break;
+    if (rest == size) break;
   }
   // A move byte that is no square would make readers of the database reject the file, or end
   // the game's move list early; such a game is not written.
