@@ -44,9 +44,9 @@ const MoveCase MoveCases[] = {
      "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------", Black, Sq("a1"),
      nullptr},
     {"several directions, each up to the first own disc",
-     "*-*-*--- -OOO---- *OxO*O*- -OOO---- *-*-*--- -------- -------- --------", Black, Sq("c3"),
+     "*-*-*--- -OOO---- *O-O*O*- -OOO---- *-*-*--- -------- -------- --------", Black, Sq("c3"),
      "*-*-*--- -***---- *****O*- -***---- *-*-*--- -------- -------- --------"},
-    {"a run ending on Empty, the frame or a Border square flips nothing",
+    {"runs ending on Empty flip nothing",
      "-OO----- O------- O------- -------- -------- -------- -------- --------", Black, Sq("a1"),
      nullptr},
     {"a run ending on a Border square flips nothing",
@@ -65,11 +65,9 @@ const MoveCase MoveCases[] = {
 
 TEST(Board, PlayMoveCases) {
   for (const MoveCase& c : MoveCases) {
-    std::string before = c.Before;
-    for (char& ch : before) ch = ch == 'x' ? '-' : ch;
-    TBoard board = BoardFromDiagram(before);
+    TBoard board = BoardFromDiagram(c.Before);
     PlayMove(board, c.Mover, Opponent(c.Mover), c.Square);
-    const TBoard expected = BoardFromDiagram(c.After ? c.After : before.c_str());
+    const TBoard expected = BoardFromDiagram(c.After ? c.After : c.Before);
     EXPECT_EQ(DiagramOf(board), DiagramOf(expected)) << c.Name;
     EXPECT_EQ(board, expected) << c.Name;  // the frame too
   }
@@ -88,7 +86,6 @@ TEST(Board, CodesOutsideTheWalkCellsLeaveTheBoardUnchanged) {
   TBoard board = BoardFromDiagram(
       "O------- O------- -------- -------- -------- -------- "
       "O------- *O------");
-  board[10] = Border;
   const TBoard before = board;
   for (int code : {0, 1, 9, 10, 89, 90, 95, 99, 100, 128, 200, 255}) {
     PlayMove(board, Black, White, static_cast<TSquare>(code));

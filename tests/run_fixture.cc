@@ -40,11 +40,6 @@ std::string TempDirTest::ReadFile(std::string_view name) const {
   return bytes.str();
 }
 
-bool TempDirTest::Exists(std::string_view name) const {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), ignored));
-}
-
 TProgramResult TempDirTest::Run(const std::string& program, const std::vector<std::string>& args,
                                 int timeoutSeconds, const std::string& stdoutPath) const {
   TProgramResult result;

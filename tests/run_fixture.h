@@ -25,7 +25,6 @@ class TempDirTest : public ::testing::Test {
   void WriteFile(std::string_view name, std::string_view bytes) const;
   // The file's bytes; the test fails when it cannot be read.
   std::string ReadFile(std::string_view name) const;
-  bool Exists(std::string_view name) const;
 
   // Runs `program` with `args` in the directory and waits (at most `timeoutSeconds`: a program
   // still running then is killed, and the test fails). Standard output is captured, or goes to
