@@ -8,6 +8,8 @@
 
 #include "othello/board.h"
 
+namespace wthorize {
+
 inline TBoard BoardFromDiagram(std::string_view diagram) {
   TBoard board = BorderBoard();
   for (int square = 11; square <= 88; ++square)
@@ -39,3 +41,5 @@ inline std::string DiagramOf(const TBoard& board) {
   }
   return text;
 }
+
+}  // namespace wthorize

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "board_diagram.h"
+#include "support/squares.h"
 
 namespace {
 
-constexpr TSquare Sq(const char* name) { return SquareAt(name[1] - '0', name[0] - 'a' + 1); }
+using namespace wthorize;
 
 TEST(Board, StartPosition) {
-  const TBoard board = StartBoard();
+  const TBoard board = StandardStart;
   EXPECT_EQ(CountMoves(board, Black), 4);
   EXPECT_EQ(CountMoves(board, White), 4);
   EXPECT_EQ(CountBlack(board), 2);
@@ -75,7 +76,7 @@ TEST(Board, PlayMoveCases) {
 
 TEST(Board, MoveOnInnerFrameCellPlacesADiscThere) {
   TBoard board = BoardFromDiagram("------*O");  // Black on g1, White on h1
-  PlayMove(board, Black, White, 19);
+  PlayMove(board, Black, White, TSquare{19});
   EXPECT_EQ(board[SquareAt(1, 8)], Black);
   EXPECT_EQ(board[19], Black);
   EXPECT_EQ(CountBlack(board), 3);

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace wthorize;
+
 using namespace wthor_dump;
 
 // ---- Games played by the board rules, written as GGF ----
@@ -44,7 +46,7 @@ std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
 // `pick` modulo their count; it stops after `maxMoves` moves, or when neither side can move.
 TPlayedGame PlayGame(size_t pick, int maxMoves = 60) {
   TPlayedGame game;
-  TBoard board = StartBoard();
+  TBoard board = StandardStart;
   TCell mover = Black;
   for (int played = 0; played < maxMoves;) {
     const std::vector<TSquare> moves = LegalMoves(board, mover);

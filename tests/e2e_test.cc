@@ -12,6 +12,7 @@
 
 namespace {
 
+
 using namespace std::string_literals;
 
 constexpr const char* EmptyDatabase = "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00";

@@ -5,15 +5,20 @@
 
 #include "board_diagram.h"
 #include "games.h"
+#include "ggf/board_text.h"
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
+#include "run/conversion.h"
 #include "run_fixture.h"
 
 namespace {
+
+using namespace wthorize;
 
 using namespace std::string_literals;
 
@@ -98,33 +103,37 @@ TEST(IsStandardOthello, GameAndBoardTags) {
 struct BoardCase {
   const char* Text;
   bool Read;
-  TCell Side;
+  TSide Side;
   const char* Diagram;  // '#' for cells left Border
 };
 
 TEST(ParseBoard, StartPositions) {
   const BoardCase cases[] = {
-      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *", true, Black,
+      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *", true,
+       TSide::Black,
        "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
-      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- O", true, White,
+      {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- O", true,
+       TSide::White,
        "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
       // Unknown characters (a lower-case o) leave their square Border; any last character but
       // "*" gives White.
-      {"8 o------- -------- -------- -------- -------- -------- -------- -------- x", true, White,
+      {"8 o------- -------- -------- -------- -------- -------- -------- -------- x", true,
+       TSide::White,
        "#------- -------- -------- -------- -------- -------- -------- --------"},
-      {"08x ******** -------- -------- -------- -------- -------- -------- -------- *", true, Black,
+      {"08x ******** -------- -------- -------- -------- -------- -------- -------- *", true,
+       TSide::Black,
        "******** -------- -------- -------- -------- -------- -------- --------"},
       // No spaces between rows: the characters run on through the frame cells, where they are
       // dropped (the "*" on cell 19, a "-" on 20), and the squares not reached stay Border.
-      {"8 --------*------- *", true, Black,
+      {"8 --------*------- *", true, TSide::Black,
        "-------- ------## ######## ######## ######## ######## ######## ########"},
       // Extra spaces skip two cells each; nothing lands outside the squares.
       {"8          ---------------------------------------------------------------------- *", true,
-       Black, nullptr},
+       TSide::Black, nullptr},
   };
   for (const BoardCase& c : cases) {
     TBoard board{};
-    TCell side = Empty;
+    TSide side = OtherSide(c.Side);
     ASSERT_EQ(ParseBoard(c.Text, side, board), c.Read) << c.Text;
     EXPECT_EQ(side, c.Side) << c.Text;
     for (int cell = 0; cell < BoardCells; ++cell)
@@ -141,9 +150,9 @@ TEST(ParseBoard, ASizeOtherThanEightSetsNothing) {
   for (const char* text : {"", "8", "10 ---- *", "x8 ---- *", "-8 ---- *", " 8 ---- *",
                            "99999999999999999999 ---- *"}) {
     TBoard board = BorderBoard();
-    TCell side = Empty;
+    TSide side = TSide::White;
     EXPECT_FALSE(ParseBoard(text, side, board)) << text;
-    EXPECT_EQ(side, Empty);
+    EXPECT_EQ(side, TSide::White);
     EXPECT_EQ(board, BorderBoard());
   }
 }
@@ -173,6 +182,8 @@ TEST(ParseMove, SquaresAndPasses) {
        25},
       {"f5x", 56},
       {"!0", static_cast<uint8_t>(-31)},
+      {"f5pa", 128},  // not the common form: the "PA" after the row still makes a pass
+      {"f5/pa", 56},  // after the "/" it does not
   };
   for (const auto& c : cases) EXPECT_EQ(ParseMove(c.Text), c.Square) << c.Text;
 }
@@ -193,6 +204,9 @@ TEST(ParseMove, ARowThatIsNoDigitIsAFailedNumberConversion) {
        "The move has no row character.\r\n"},
       {"p/a",
        "Number conversion failure in ParseMove while reading the move \"p\".\r\n"
+       "The move has no row character.\r\n"},
+      {"/5",  // a digit second, but nothing before the "/"
+       "Number conversion failure in ParseMove while reading the move \"\".\r\n"
        "The move has no row character.\r\n"},
   };
   // A damaged move text can be huge: the report shows its start.
@@ -240,10 +254,13 @@ TEST(ReplayMoves, FindsTheMovesOfTheExpectedColour) {
       {"a move that flips nothing is stored and the turn passes", "]B[a1]W[f4]", {11, 46}, false},
       {"a tag without the closing bracket of the tag before it is not found", "B[f5]", {}, false},
       {"a move onto an occupied square is stored", "]B[d5]W[d4]", {54, 44}, false},
+      {"a pass written after the square is a pass", "]B[f5]W[d6pa]B[f6]W[d6]", {56, 66, 64}, false},
   };
   for (const ReplayCase& c : cases) {
     TGameInfo game;
-    EXPECT_EQ(ReplayMoves(c.Text, StartBoard(), Black, game), c.Complete) << c.Name;
+    const TReplay replay = ReplayMoves(c.Text, StandardStart, TSide::Black, game);
+    EXPECT_EQ(replay.Complete, c.Complete) << c.Name;
+    EXPECT_FALSE(replay.Unreadable) << c.Name;
     EXPECT_EQ(StoredMoves(game), c.Moves) << c.Name;
     EXPECT_EQ(game.BlackDiscs, 0) << c.Name;
   }
@@ -251,7 +268,7 @@ TEST(ReplayMoves, FindsTheMovesOfTheExpectedColour) {
 
 TEST(ReplayMoves, AGameThatEndsWithEmptySquaresIsComplete) {
   TGameInfo game;
-  EXPECT_TRUE(ReplayMoves(Wipeout, StartBoard(), Black, game));
+  EXPECT_TRUE(ReplayMoves(Wipeout, StandardStart, TSide::Black, game).Complete);
   EXPECT_EQ(game.MoveCount, 9);
   EXPECT_EQ(game.BlackDiscs, 13);
 }
@@ -259,7 +276,7 @@ TEST(ReplayMoves, AGameThatEndsWithEmptySquaresIsComplete) {
 TEST(ReplayMoves, AStartPositionWithoutMovesIsCompleteWithNoMoves) {
   TGameInfo game;
   const TBoard start = BoardFromDiagram("*");
-  EXPECT_TRUE(ReplayMoves("", start, White, game));
+  EXPECT_TRUE(ReplayMoves("", start, TSide::White, game).Complete);
   EXPECT_EQ(game.MoveCount, 0);
   EXPECT_EQ(game.BlackDiscs, 1);
 }
@@ -269,7 +286,9 @@ TEST(ReplayMoves, AMoveThatIsNoSquareMakesTheGameIncomplete) {
   // it would give a record that readers reject.
   for (const char* extra : {"]W[i1]", "]W[@0]", "]W[z9]"}) {
     TGameInfo game;
-    EXPECT_FALSE(ReplayMoves(std::string(Wipeout) + extra, StartBoard(), Black, game)) << extra;
+    const TReplay replay = ReplayMoves(std::string(Wipeout) + extra, StandardStart, TSide::Black, game);
+    EXPECT_FALSE(replay.Complete) << extra;
+    EXPECT_FALSE(replay.AllSquares) << extra;
     EXPECT_EQ(game.MoveCount, 10) << extra;
     EXPECT_EQ(game.BlackDiscs, 0) << extra;
   }
@@ -280,53 +299,78 @@ TEST(ReplayMoves, TheSixtyFirstStoredMoveEndsTheReplay) {
   for (int i = 0; i < 30; ++i) text += "]B[a1]W[a1]";
   std::string more = text + "]B[pass]W[f5]B[zz]";  // a pass still reads; f5 would be slot 61
   TGameInfo game;
-  EXPECT_FALSE(ReplayMoves(more, StartBoard(), Black, game));
+  EXPECT_FALSE(ReplayMoves(more, StandardStart, TSide::Black, game).Complete);
   EXPECT_EQ(game.MoveCount, 60);
-  // The move text at slot 61 is still read, so a bad row there still fails.
+  // The move text at slot 61 is still read, so a bad row there still stops the game.
   TGameInfo failing;
-  EXPECT_THROW(ReplayMoves(text + "]B[f]", StartBoard(), Black, failing), RunFailure);
+  const TReplay replay = ReplayMoves(text + "]B[f]", StandardStart, TSide::Black, failing);
+  EXPECT_TRUE(replay.Unreadable);
+  EXPECT_EQ(replay.BadMove, "f");
 }
 
-// A conversion whose database and console are in memory.
+TEST(ReplayMoves, AnUnreadableMoveStopsTheReplayAndNamesTheText) {
+  const struct {
+    const char* Text;
+    const char* BadMove;
+  } cases[] = {{"]B[f5]W[/5]B[c3]", "/5"}, {"]B[f5]W[dz/1]B[c3]", "dz/1"}};
+  for (const auto& c : cases) {
+    TGameInfo game;
+    const TReplay replay = ReplayMoves(c.Text, StandardStart, TSide::Black, game);
+    EXPECT_TRUE(replay.Unreadable) << c.Text;
+    EXPECT_FALSE(replay.Complete) << c.Text;
+    EXPECT_EQ(game.MoveCount, 1) << c.Text;
+    EXPECT_EQ(replay.BadMove, c.BadMove) << c.Text;
+  }
+}
+
+// A conversion whose database and console are in memory, with the run's effects of each game.
 struct MemoryConversion {
   std::string Database;
   std::string Console;
-  TConversion Conversion;
+  TConversionState State;
   MemoryConversion() {
-    AddPlayer(Conversion.Players, "???");
-    Conversion.Database = MemoryOutputFile(&Database);
+    AddPlayer(State.Players, "???");
+    State.Database = MemoryOutputFile(&Database);
     CaptureConsole(&Console);
   }
   ~MemoryConversion() { CaptureConsole(nullptr); }
+  bool Process(std::string_view text, TPass pass) {
+    return ProcessGame(text, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
+  }
+  int32_t Scan(std::string_view bytes, TPass pass, std::vector<size_t> cuts = {}) {
+    TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
+    return ScanGgfInput(input, pass,
+                        [&](const TGameRead& game) { CommitGame(State, pass, game); });
+  }
 };
 
 TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
   MemoryConversion run;
   const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
-  EXPECT_TRUE(ProcessGame(run.Conversion, complete, true));
-  EXPECT_FALSE(ProcessGame(run.Conversion, resigned, true));
-  EXPECT_EQ(PlayerCount(run.Conversion.Players), 4);
+  EXPECT_TRUE(run.Process(complete, TPass::Analysis));
+  EXPECT_FALSE(run.Process(resigned, TPass::Analysis));
+  EXPECT_EQ(PlayerCount(run.State.Players), 4);
   EXPECT_EQ(run.Database, "");
   // Export: the complete game is written, turned by the a8-h1 reflection so that d3 becomes f5.
-  EXPECT_TRUE(ProcessGame(run.Conversion, complete, false));
-  EXPECT_FALSE(ProcessGame(run.Conversion, resigned, false));
+  EXPECT_TRUE(run.Process(complete, TPass::Export));
+  EXPECT_FALSE(run.Process(resigned, TPass::Export));
   EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D "s + WipeoutRecordMoves);
   EXPECT_EQ(run.Database.size(), 68u);
-  EXPECT_EQ(PlayerCount(run.Conversion.Players), 4);
+  EXPECT_EQ(PlayerCount(run.State.Players), 4);
   EXPECT_EQ(run.Console, "");
 }
 
 TEST(ProcessGame, WithoutABoardTheStandardStartWithBlackToMove) {
   MemoryConversion run;
-  EXPECT_TRUE(ProcessGame(run.Conversion, "BO[10 x]"s + Wipeout, true));
-  EXPECT_TRUE(ProcessGame(run.Conversion, Wipeout, true));
+  EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout, TPass::Analysis));
+  EXPECT_TRUE(run.Process(Wipeout, TPass::Analysis));
 }
 
 TEST(ProcessGame, AFailedMoveRegistersNoName) {
   MemoryConversion run;
-  EXPECT_THROW(ProcessGame(run.Conversion, "PB[x]PW[y]]B[f5]W[dd]", true), RunFailure);
-  EXPECT_EQ(PlayerCount(run.Conversion.Players), 1);
+  EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]", TPass::Analysis), RunFailure);
+  EXPECT_EQ(PlayerCount(run.State.Players), 1);
 }
 
 TEST(LineReader, LinesAcrossBlocksCrAndByte26) {
@@ -345,10 +389,14 @@ TEST(LineReader, LinesAcrossBlocksCrAndByte26) {
        {"a", "bc"}},
       {"a\n\x1a", {"a"}},
       {"\n", {""}},
+      // A line far longer than the first growth of the buffer that gathers a spanning line.
+      {std::string(10000, 'x') + "\n" + std::string(9000, 'y'),
+       {std::string(10000, 'x'), std::string(9000, 'y')}},
   };
   for (const auto& c : cases) {
-    // Every split into two blocks gives the same lines.
-    for (size_t split = 0; split <= c.Bytes.size(); ++split) {
+    // Every split into two blocks gives the same lines (every 97th for the long lines).
+    const size_t step = c.Bytes.size() > 100 ? 97 : 1;
+    for (size_t split = 0; split <= c.Bytes.size(); split += step) {
       std::vector<std::string> lines;
       auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
       TLineReader reader;
@@ -367,8 +415,8 @@ TEST(ScanGgfText, CountsCompleteStandardGames) {
                            "(;GM[Othello]TY[8r]" + Wipeout + ";)\n" +  // not standard
                            "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
                            game + "\x1a" + game;
-  EXPECT_EQ(ScanGgfText(run.Conversion, text, true), 3);
-  EXPECT_EQ(PlayerCount(run.Conversion.Players), 3);  // c and d: the split game is not read
+  EXPECT_EQ(run.Scan(text, TPass::Analysis), 3);
+  EXPECT_EQ(PlayerCount(run.State.Players), 3);  // c and d: the split game is not read
 }
 
 }  // namespace

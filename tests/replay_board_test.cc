@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "board_diagram.h"
+#include "support/squares.h"
 
 namespace {
+
+using namespace wthorize;
 
 #ifdef NDEBUG
 constexpr int RandomGames = 10000;
@@ -24,8 +27,6 @@ constexpr int RandomBoards = 1500;
 constexpr int MovesPerBoard = 8;
 
 constexpr unsigned InnerFrameCells[] = {19, 20, 29, 30, 39, 40, 49, 50, 59, 60, 69, 70, 79, 80};
-
-constexpr TSquare Sq(const char* name) { return SquareAt(name[1] - '0', name[0] - 'a' + 1); }
 
 unsigned Draw(std::mt19937& random, unsigned n) { return static_cast<unsigned>(random() % n); }
 
@@ -49,11 +50,11 @@ testing::AssertionResult Agree(const TReplayBoard& fast, const TBoard& plain) {
                                        << Describe(position) << "10x10 rules\n"
                                        << Describe(plain);
   }
-  for (TCell colour : {Black, White}) {
-    if (ReplayCountMoves(fast, colour) != CountMoves(plain, colour)) {
+  for (TSide side : {TSide::Black, TSide::White}) {
+    if (ReplayCountMoves(fast, side) != CountMoves(plain, CellOf(side))) {
       return testing::AssertionFailure()
-             << "CountMoves for " << int{colour} << ": " << ReplayCountMoves(fast, colour)
-             << " instead of " << CountMoves(plain, colour) << " on\n"
+             << "CountMoves for " << int(side) << ": " << ReplayCountMoves(fast, side)
+             << " instead of " << CountMoves(plain, CellOf(side)) << " on\n"
              << Describe(plain);
     }
   }
@@ -85,19 +86,19 @@ TEST(ReplayBoard, AgreesOnRandomLegalGames) {
   std::mt19937 random(1);
   long moves = 0;
   for (int game = 0; game < RandomGames; ++game) {
-    TBoard plain = StartBoard();
+    TBoard plain = StandardStart;
     TReplayBoard fast;
     StartReplay(fast, plain);
-    TCell mover = Black;
-    for (int passes = 0; passes < 2; mover = Opponent(mover)) {
-      const TSquare move = RandomLegalMove(plain, mover, random);
+    TSide mover = TSide::Black;
+    for (int passes = 0; passes < 2; mover = OtherSide(mover)) {
+      const TSquare move = RandomLegalMove(plain, CellOf(mover), random);
       if (move == PassSquare) {
         ++passes;
         continue;
       }
       passes = 0;
       ++moves;
-      PlayMove(plain, mover, Opponent(mover), move);
+      PlayMove(plain, CellOf(mover), Opponent(CellOf(mover)), move);
       ReplayMove(fast, mover, move);
       ASSERT_TRUE(Agree(fast, plain)) << "game " << game << ", move " << int{move};
     }
@@ -119,7 +120,7 @@ TBoard RandomBoard(std::mt19937& random) {
   const unsigned kind = Draw(random, 8);
   for (unsigned i = Draw(random, 3); kind < 2 && i < 3; ++i) {
     if (kind == 0)
-      board[RandomSquare(random)] = Draw(random, 4) ? Border : 7;
+      board[RandomSquare(random)] = Draw(random, 4) ? Border : TCell{7};
     else
       board[InnerFrameCells[Draw(random, 14)]] = static_cast<TCell>(Draw(random, 2) + 1);
   }
@@ -134,11 +135,7 @@ TSquare RandomCode(std::mt19937& random) {
   return RandomSquare(random);
 }
 
-// Black or White, and rarely a cell code that is no colour.
-TCell RandomMover(std::mt19937& random) {
-  const unsigned kind = Draw(random, 64);
-  return kind == 0 ? Empty : kind == 1 ? Border : kind % 2 ? Black : White;
-}
+TSide RandomMover(std::mt19937& random) { return Draw(random, 2) ? TSide::Black : TSide::White; }
 
 TEST(ReplayBoard, AgreesOnRandomBoardsAndMoves) {
   std::mt19937 random(2);
@@ -148,14 +145,12 @@ TEST(ReplayBoard, AgreesOnRandomBoardsAndMoves) {
     TReplayBoard fast;
     StartReplay(fast, plain);
     ASSERT_TRUE(Agree(fast, plain)) << "board " << n << " before any move";
-    for (TCell colour : {Empty, Border})
-      ASSERT_EQ(ReplayCountMoves(fast, colour), CountMoves(plain, colour)) << "board " << n;
     for (int i = 0; i < MovesPerBoard; ++i) {
-      const TCell mover = RandomMover(random);
+      const TSide mover = RandomMover(random);
       const TSquare move = RandomCode(random);
-      PlayMove(plain, mover, Opponent(mover), move);
+      PlayMove(plain, CellOf(mover), Opponent(CellOf(mover)), move);
       ReplayMove(fast, mover, move);
-      ASSERT_TRUE(Agree(fast, plain)) << "board " << n << ", " << int{mover} << " on " << int{move};
+      ASSERT_TRUE(Agree(fast, plain)) << "board " << n << ", " << int(mover) << " on " << int{move};
     }
     ++(fast.OnCells ? onCells : onBitboards);
   }
@@ -168,7 +163,7 @@ struct TReplayCase {
   const char* Name;
   const char* Start;
   std::vector<std::pair<unsigned, TCell>> StartFrame;  // discs on inner frame cells
-  TCell Mover;
+  TSide Mover;
   TSquare Square;
   const char* Expected;  // nullptr: the position stays exactly as it was
   std::vector<std::pair<unsigned, TCell>> ExpectedFrame;
@@ -176,33 +171,33 @@ struct TReplayCase {
   bool OnCells;  // the replay has left the bitboards
 };
 
-const char* const StandardStart = "-------- -------- -------- ---O*--- ---*O---";
+const char* const StandardDiagram = "-------- -------- -------- ---O*--- ---*O---";
 
 // clang-format off
 const TReplayCase ReplayCases[] = {
     {"a move on frame cell 19 flips h1 and leaves a disc on the frame",
-     "------*O", {}, Black, 19,
+     "------*O", {}, TSide::Black, TSquare{19},
      "------**", {{19, Black}}, 3, true},
     {"a run along a row passes through discs on frame cells 20 and 19",
-     "-------* O-------", {{19, White}, {20, White}}, Black, Sq("b2"),
+     "-------* O-------", {{19, White}, {20, White}}, TSide::Black, Sq("b2"),
      "-------* **------", {{19, Black}, {20, Black}}, 5, true},
     {"an occupied square that brackets a line is overwritten",
-     "OO*", {}, Black, Sq("a1"),
+     "OO*", {}, TSide::Black, Sq("a1"),
      "***", {}, 3, false},
     {"an occupied square that brackets nothing stays",
-     StandardStart, {}, Black, Sq("d4"),
+     StandardDiagram, {}, TSide::Black, Sq("d4"),
      nullptr, {}, 2, false},
     {"a Border square that brackets a line takes the disc",
-     "#OO*", {}, Black, Sq("a1"),
+     "#OO*", {}, TSide::Black, Sq("a1"),
      "****", {}, 4, true},
     {"a run ending on a Border square flips nothing",
-     "*O#O-", {}, Black, Sq("e1"),
+     "*O#O-", {}, TSide::Black, Sq("e1"),
      nullptr, {}, 1, true},
     {"lines run to the far corners",
-     "*------* -O-----O --O----O ---O---O ----O--O -----O-O ------OO *OOOOOO-", {}, Black, Sq("h8"),
+     "*------* -O-----O --O----O ---O---O ----O--O -----O-O ------OO *OOOOOO-", {}, TSide::Black, Sq("h8"),
      "*------* -*-----* --*----* ---*---* ----*--* -----*-* ------** ********", {}, 22, false},
     {"a code past the walk cells changes nothing",
-     StandardStart, {}, Black, 89,
+     StandardDiagram, {}, TSide::Black, TSquare{89},
      nullptr, {}, 2, false},
 };
 // clang-format on
@@ -216,7 +211,7 @@ TEST(ReplayBoard, Cases) {
     TReplayBoard fast;
     StartReplay(fast, plain);
     ReplayMove(fast, c.Mover, c.Square);
-    PlayMove(plain, c.Mover, Opponent(c.Mover), c.Square);
+    PlayMove(plain, CellOf(c.Mover), Opponent(CellOf(c.Mover)), c.Square);
     EXPECT_EQ(Describe(ReplayPosition(fast)), Describe(expected)) << c.Name;
     EXPECT_EQ(ReplayCountBlack(fast), c.BlackDiscs) << c.Name;
     EXPECT_EQ(fast.OnCells, c.OnCells) << c.Name;

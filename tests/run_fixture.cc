@@ -12,8 +12,9 @@
 #include <sstream>
 
 void TempDirTest::SetUp() {
-  char pattern[] = "/tmp/wthorize-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  // Under the test framework's temporary folder, which honours TEST_TMPDIR and TMPDIR.
+  std::string pattern = ::testing::TempDir() + "wthorize-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
   Dir_ = pattern;
 }
 

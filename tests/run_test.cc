@@ -1,6 +1,6 @@
 // The conversion run in this process, for what a test must steer from inside: input that
 // changes between the passes, and a player limit low enough to reach.
-#include "run/conversion_run.h"
+#include "run/program.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include "run_fixture.h"
 
 namespace {
+
+using namespace wthorize;
 
 using namespace std::string_literals;
 

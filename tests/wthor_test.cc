@@ -16,6 +16,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace wthorize;
+
 PlayerTable SeededTable() {
   PlayerTable table;
   AddPlayer(table, "???");
@@ -132,7 +134,7 @@ TEST(GameDatabase, RecordBytes) {
   game.WhiteName = "bob";
   game.BlackDiscs = 40;
   game.MoveCount = 3;
-  game.Moves = {56, 64, 33, 99, 99};  // what normalisation leaves after the moves is not written
+  game.Moves = {TSquare{56}, TSquare{64}, TSquare{33}, TSquare{99}, TSquare{99}};  // what normalisation leaves after the moves is not written
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
   WriteGameRecord(file, table, game);
@@ -148,7 +150,7 @@ TEST(GameDatabase, AFullGameAndNamesTheTableDidNotHold) {
   game.BlackName = "new";
   game.WhiteName = "NEW";
   game.MoveCount = 60;
-  for (int i = 0; i < 60; ++i) game.Moves[static_cast<size_t>(i)] = static_cast<uint8_t>(11 + i);
+  for (int i = 0; i < 60; ++i) game.Moves[static_cast<size_t>(i)] = TSquare(11 + i);
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
   WriteGameRecord(file, table, game);

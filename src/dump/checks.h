@@ -14,6 +14,9 @@
 
 namespace wthor_dump {
 
+// The WTHOR layout is the converter's own.
+using namespace wthorize;
+
 // What the checks found wrong in one file. Games are counted from 1 ("game 3: ..."), name
 // records by their player number from 0 ("name 0: ...").
 struct TFindings {

@@ -1,31 +1,42 @@
-// Reading one GGF game: names, start position, moves, and the replay that judges whether the
-// game was played to its end. The result never comes from a result tag, only from the replay.
+// Reading one standard GGF game: its names, its start position and the replay of its moves,
+// and in the export pass the turn of its moves to f5. Reading has no effect beyond its result:
+// registering names, writing records and reporting are the business of the sink that the
+// conversion run hands in, which gets every game in input order.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
-#include "ggf/conversion.h"
-#include "ggf/game_info.h"
-#include "othello/types.h"
+#include "game/game_info.h"
+#include "ggf/replay.h"
 
-// Reads a "BO" value ("8 <8 rows of 8, space-separated> <colour>") into `board` and
-// `sideToMove`. When the size before the first space does not read as 8, returns false and sets
-// neither. Characters other than "-", "*" and "O" leave their cell Border; a character whose
-// cell is not one of the 64 squares (a board text laid out otherwise) is dropped.
-bool ParseBoard(std::string_view text, TCell& sideToMove, TBoard& board);
+namespace wthorize {
 
-// A move text ("f5", "D3/1.5", "pass", ...) as a square code, or PassSquare when it holds "PA"
-// in any case. The column comes from the first character, the row from the second, which must
-// be a digit: anything else throws a failed number conversion (RunFailure).
-TSquare ParseMove(std::string_view text);
+// The two passes over the input files: count and register, then write.
+enum class TPass : uint8_t { Analysis, Export };
 
-// Replays the "]B[" and "]W[" move tags of `gameText` from the start position, storing the
-// moves in `game`; returns whether the game is complete: neither side can move at the end and
-// every stored move is one of the 64 squares. Sets BlackDiscs for a complete game. A move that
-// would be the 61st stored ends the replay. Throws RunFailure from ParseMove.
-bool ReplayMoves(std::string_view gameText, const TBoard& start, TCell sideToMove, TGameInfo& game);
+// One standard game as read: what its effects need.
+struct TGameRead {
+  TGameInfo Game;  // names are views into the game text
+  TReplay Replay;
+  // Export pass, complete game: whether a symmetry brought the first move to f5 (otherwise the
+  // moves stay as they were and the run reports it).
+  bool Normalized = false;
+  // Export pass, complete game: the first move was not f5 already.
+  bool Turned = false;
+  uint64_t Line = 0;  // the game's line in its file, counted from 1 (0 when not known)
+};
 
-// Reads and replays one standard game. In the analysis pass, and for an incomplete game, its two
-// names are registered (black first); a complete game of the export pass is normalised and
-// written to the database. Returns whether the game is complete. Throws RunFailure.
-bool ProcessGame(TConversion& conversion, std::string_view gameText, bool analyse);
+// Where each game goes once read; called in input order.
+using TGameSink = std::function<void(const TGameRead&)>;
+
+// Reads one standard game (the text between "(;" and ";)"). A missing "BO", or one whose size
+// is not 8, leaves the standard start with Black to move. Does not throw.
+TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line = 0);
+
+// Reads one standard game and hands it to `sink`; returns whether it is complete. Throws what
+// the sink throws.
+bool ProcessGame(std::string_view gameText, TPass pass, const TGameSink& sink, uint64_t line = 0);
+
+}  // namespace wthorize

@@ -1,6 +1,12 @@
 #include "ggf/game_text.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "io/ascii.h"
+
+namespace wthorize {
 
 namespace {
 
@@ -18,6 +24,25 @@ size_t FindMarker(std::string_view text, char first, char second) {
 }
 
 }  // namespace
+
+size_t FindByte(std::string_view text, size_t from, char c) {
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const uint64_t pattern = Ones * static_cast<unsigned char>(c);
+    for (; from + 8 <= size; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + from, 8);
+      const uint64_t x = word ^ pattern;
+      // The lowest marked byte is the first that equals c (marks above it may be false).
+      if (const uint64_t found = (x - Ones) & ~x & Highs)
+        return from + static_cast<size_t>(std::countr_zero(found) >> 3);
+    }
+  }
+  while (from < size && bytes[from] != c) ++from;
+  return from;
+}
 
 std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
   constexpr size_t None = std::string_view::npos;
@@ -75,11 +100,7 @@ bool IsStandardBoard(std::string_view gameText) { return GetTag(gameText, "TY") 
 bool IsStandardOthello(std::string_view gameText) {
   constexpr std::string_view Othello = "OTHELLO";
   const std::string_view game = GetTag(gameText, "GM");
-  if (game.size() != Othello.size()) return false;
-  for (size_t i = 0; i < game.size(); ++i) {
-    const char c = game[i];
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-    if (upper != Othello[i]) return false;
-  }
-  return IsStandardBoard(gameText);
+  return EqualIgnoringAsciiCase(game, Othello) && IsStandardBoard(gameText);
 }
+
+}  // namespace wthorize

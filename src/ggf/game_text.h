@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace wthorize {
+
 // The part of a line not yet cut into game texts, with what is known of its first "(;".
 struct TGameCutter {
   static constexpr size_t Unknown = static_cast<size_t>(-2);
@@ -23,6 +25,10 @@ struct TGameCutter {
 // no later call on this rest can give a non-empty text.
 std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames = nullptr);
 
+// The offset of the first `c` at or after `from` in `text`, or text.size(). Reads eight bytes a
+// step, as a game text is mostly short values between brackets.
+size_t FindByte(std::string_view text, size_t from, char c);
+
 // The position of the first `name` directly followed by "[", or npos. Case matters, and the name
 // need not start at a tag boundary.
 size_t FindTag(std::string_view text, std::string_view name);
@@ -36,3 +42,5 @@ bool IsStandardBoard(std::string_view gameText);
 
 // The "GM" value is "Othello" in any letter case, and the board is standard.
 bool IsStandardOthello(std::string_view gameText);
+
+}  // namespace wthorize

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace wthorize {
+
 void AppendCarry(TLineReader& reader, std::string_view bytes) {
   if (bytes.empty()) return;
   const size_t needed = reader.CarrySize + bytes.size();
@@ -19,3 +21,5 @@ void AppendCarry(TLineReader& reader, std::string_view bytes) {
   std::memcpy(reader.Carry + reader.CarrySize, bytes.data(), bytes.size());
   reader.CarrySize = needed;
 }
+
+}  // namespace wthorize

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace wthorize {
+
 struct TLineReader {
   char* Carry = nullptr;  // the start of a line that the next block continues
   size_t CarrySize = 0;
@@ -68,3 +70,5 @@ void FinishLines(TLineReader& reader, OnLine&& onLine) {
   reader.CarrySize = 0;
   onLine(std::string_view(reader.Carry, size));
 }
+
+}  // namespace wthorize

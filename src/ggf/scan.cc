@@ -1,55 +1,45 @@
 #include "ggf/scan.h"
 
-#include <memory>
-
-#include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
-#include "io/files.h"
+
+namespace wthorize {
 
 namespace {
-constexpr size_t BlockSize = 1 << 20;
 constexpr std::string_view Where = "ScanGgfFile";
 }  // namespace
 
-int32_t ScanGgfLine(TConversion& conversion, std::string_view line, bool analyse) {
+int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line) {
   int32_t count = 0;
-  TGameCutter cutter(line);
+  TGameCutter cutter(text);
   bool noMoreGames = false;
   // Once the rest holds no ";)", every further text would be empty: the line is done.
   while (!cutter.Rest.empty()) {
     const std::string_view game = NextGame(cutter, &noMoreGames);
     if (noMoreGames) break;
-    if (IsStandardOthello(game) && ProcessGame(conversion, game, analyse)) ++count;
+    if (IsStandardOthello(game) && ProcessGame(game, pass, sink, line)) ++count;
   }
   return count;
 }
 
-int32_t ScanGgfText(TConversion& conversion, std::string_view bytes, bool analyse) {
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink) {
   int32_t count = 0;
-  auto onLine = [&](std::string_view line) { count += ScanGgfLine(conversion, line, analyse); };
+  uint64_t line = 0;
+  auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, pass, sink, ++line); };
   TLineReader reader;
-  FeedLines(reader, bytes, onLine);
+  for (;;) {
+    const std::string_view block = ReadNextBlock(input, Where);
+    if (block.empty() || !FeedLines(reader, block, onLine)) break;
+  }
   FinishLines(reader, onLine);
   return count;
 }
 
-int32_t ScanGgfFile(TConversion& conversion, std::string_view fileName, bool analyse) {
-  TInputFile file = OpenInputFile(fileName, Where);
-  int32_t count = 0;
-  try {
-    auto onLine = [&](std::string_view line) { count += ScanGgfLine(conversion, line, analyse); };
-    std::unique_ptr<char[]> block(new char[BlockSize]);
-    TLineReader reader;
-    for (;;) {
-      const size_t n = ReadBlock(file, block.get(), BlockSize, Where);
-      if (n == 0 || !FeedLines(reader, std::string_view(block.get(), n), onLine)) break;
-    }
-    FinishLines(reader, onLine);
-  } catch (...) {
-    AbandonInputFile(file);
-    throw;
-  }
-  CloseInputFile(file, Where);
+int32_t ScanGgfFile(std::string_view fileName, TPass pass, const TGameSink& sink) {
+  TInputStream input = OpenInputStream(fileName, Where);
+  const int32_t count = ScanGgfInput(input, pass, sink);
+  CloseInputStream(input, Where);
   return count;
 }
+
+}  // namespace wthorize

@@ -1,19 +1,24 @@
-// Scanning one GGF file: lines, game texts, the standard games handed to game reading.
+// Scanning GGF input: lines, game texts, and every standard 8x8 Othello game read and handed to
+// the sink in input order.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "ggf/conversion.h"
+#include "ggf/game_reading.h"
+#include "io/input_stream.h"
 
-// Reads the file `fileName` (relative to the working directory) and hands every standard 8x8
-// Othello game to ProcessGame; returns the number of complete ones. `analyse` is true in the
-// analysis pass, false in the export pass. Throws RunFailure when the file cannot be opened,
-// read or closed, and passes on the failures of game reading.
-int32_t ScanGgfFile(TConversion& conversion, std::string_view fileName, bool analyse);
+namespace wthorize {
 
-// The same over the bytes of a whole file held in memory (fuzzing, tests).
-int32_t ScanGgfText(TConversion& conversion, std::string_view bytes, bool analyse);
+// Reads `input` to its end (or to its first byte 26) and hands every standard 8x8 Othello game
+// to `sink`; returns the number of complete ones. Does not close the input. Throws RunFailure
+// when the input cannot be read, and passes on what the sink throws.
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink);
 
-// The game texts of one line; returns the number of complete games among them.
-int32_t ScanGgfLine(TConversion& conversion, std::string_view line, bool analyse);
+// Opens the file `fileName` (relative to the working directory), scans it and closes it.
+int32_t ScanGgfFile(std::string_view fileName, TPass pass, const TGameSink& sink);
+
+// The game texts of line number `line` (from 1); returns the number of complete games.
+int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);
+
+}  // namespace wthorize

@@ -6,6 +6,8 @@
 
 #include "io/failure.h"
 
+namespace wthorize {
+
 namespace {
 
 constexpr size_t FlushThreshold = 64 * 1024;
@@ -53,3 +55,5 @@ void WriteConsoleNow(std::string_view text) noexcept {
 }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }
+
+}  // namespace wthorize

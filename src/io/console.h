@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace wthorize {
+
 // Appends `text` and CR LF. May flush, and so may throw RunFailure.
 void ConsoleLine(std::string_view text);
 
@@ -24,3 +26,5 @@ void WriteConsoleNow(std::string_view text) noexcept;
 // While `sink` is set, lines go to *sink instead of standard output (tests, fuzz harnesses).
 // nullptr restores standard output.
 void CaptureConsole(std::string* sink);
+
+}  // namespace wthorize

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace wthorize {
+
 RunFailure::RunFailure(FailureKind kind, std::string where, std::string message)
     : Kind(kind), Where(std::move(where)), Message(std::move(message)) {}
 
@@ -69,3 +71,5 @@ std::string Quoted(std::string_view text, size_t shown) {
   quoted += text.size() > shown ? "...\"" : "\"";
   return quoted;
 }
+
+}  // namespace wthorize

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace wthorize {
+
 enum class FailureKind { InputOutput, NumberConversion, OutOfMemory };
 
 struct RunFailure : std::exception {
@@ -35,3 +37,5 @@ std::string FailureReport(const RunFailure& failure);
 // `text` quoted for a report line, cut to `shown` bytes and "..." when it is longer (a damaged
 // move text can run to megabytes).
 std::string Quoted(std::string_view text, size_t shown = std::string_view::npos);
+
+}  // namespace wthorize

@@ -2,7 +2,10 @@
 //
 // Every call tests its outcome at once and throws RunFailure on failure (io/failure.h); `where`
 // names the operation for the report. Output is unbuffered: one WriteBlock is one write(2), so
-// whatever way the run ends, the file holds every block written before.
+// whatever way the run ends, the file holds every block written before. Both file types own
+// their descriptor: a file that is still open when it is destroyed (a failure unwinding the
+// run) is closed without a report, so that the first failure stays the one reported; a close
+// whose failure matters is made explicitly with Close...File.
 #pragma once
 
 #include <cstddef>
@@ -10,15 +13,27 @@
 #include <string>
 #include <string_view>
 
+namespace wthorize {
+
 struct TOutputFile {
   int Fd = -1;
   std::string Name;
   std::string* Memory = nullptr;  // when set, blocks are appended here instead (tests, fuzzing)
+
+  TOutputFile() = default;
+  TOutputFile(TOutputFile&& other) noexcept;
+  TOutputFile& operator=(TOutputFile&& other) noexcept;
+  ~TOutputFile();
 };
 
 struct TInputFile {
   int Fd = -1;
   std::string Name;
+
+  TInputFile() = default;
+  TInputFile(TInputFile&& other) noexcept;
+  TInputFile& operator=(TInputFile&& other) noexcept;
+  ~TInputFile();
 };
 
 // Creates or truncates `name` in the working directory for writing.
@@ -34,10 +49,8 @@ void WriteBlock(TOutputFile& file, const void* data, size_t size, std::string_vi
 void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t size,
                   std::string_view where);
 
+// Closes and reports a failed close.
 void CloseOutputFile(TOutputFile& file, std::string_view where);
-
-// Closes without reporting: for the unwinding after another failure.
-void AbandonOutputFile(TOutputFile& file) noexcept;
 
 // Opens `name` for reading. Only a regular file (after following links) is accepted: the open
 // does not block, so a FIFO or a device named like an input fails here instead of hanging.
@@ -46,7 +59,10 @@ TInputFile OpenInputFile(std::string_view name, std::string_view where);
 // Reads up to `capacity` bytes; 0 means the end of the file.
 size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_view where);
 
+// Closes and reports a failed close.
 void CloseInputFile(TInputFile& file, std::string_view where);
 
-// Closes without reporting: for the unwinding after another failure.
-void AbandonInputFile(TInputFile& file) noexcept;
+// The report's place of a file operation: `where` while `verb` "name".
+std::string FileAction(std::string_view where, std::string_view verb, std::string_view name);
+
+}  // namespace wthorize

@@ -1,21 +1,6 @@
 #include "othello/board.h"
 
-TBoard BorderBoard() {
-  TBoard board;
-  board.fill(Border);
-  return board;
-}
-
-TBoard StartBoard() {
-  TBoard board = BorderBoard();
-  for (int row = 1; row <= 8; ++row)
-    for (int column = 1; column <= 8; ++column) board[SquareAt(row, column)] = Empty;
-  board[SquareAt(4, 4)] = White;
-  board[SquareAt(5, 5)] = White;
-  board[SquareAt(5, 4)] = Black;
-  board[SquareAt(4, 5)] = Black;
-  return board;
-}
+namespace wthorize {
 
 void PlayMove(TBoard& board, TCell mover, TCell other, TSquare square) {
   if (square < FirstWalkCell || square > LastWalkCell) return;
@@ -55,3 +40,5 @@ int32_t CountBlack(const TBoard& board) {
   for (int32_t i = FirstWalkCell; i <= LastWalkCell; ++i) count += board[i] == Black;
   return count;
 }
+
+}  // namespace wthorize

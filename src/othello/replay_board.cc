@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace wthorize {
+
 namespace {
 
 // What a square code means to the bitboards: the bit of a playing square, or one of these two.
@@ -148,13 +150,23 @@ TBoard CellsOf(const std::array<uint64_t, 2>& discs) {
   PlayMove(board.Cells, mover, Opponent(mover), square);
 }
 
+// The standard start as bitboards, read off the cells once at compile time.
+constexpr std::array<uint64_t, 2> StandardDiscs = [] {
+  std::array<uint64_t, 2> discs{};
+  for (unsigned code = 0; code < StandardStart.size(); ++code)
+    if (IsPlayingSquare(code) && StandardStart[code] != Empty)
+      discs[StandardStart[code] == Black ? 0 : 1] |= uint64_t{1} << SquareBits[code];
+  return discs;
+}();
+static_assert(StandardDiscs[0] == (uint64_t{1} << 35 | uint64_t{1} << 28) &&
+              StandardDiscs[1] == (uint64_t{1} << 27 | uint64_t{1} << 36));
+
 }  // namespace
 
 void StartReplay(TReplayBoard& board, const TBoard& start) {
-  // Nearly every game starts from the standard position: Black on d5 and e4, White on d4, e5.
-  static const TBoard Standard = StartBoard();
-  if (start == Standard) {
-    board.Discs = {uint64_t{1} << 35 | uint64_t{1} << 28, uint64_t{1} << 27 | uint64_t{1} << 36};
+  // Nearly every game starts from the standard position.
+  if (start == StandardStart) {
+    board.Discs = StandardDiscs;
     board.OnCells = false;
     return;
   }
@@ -162,10 +174,10 @@ void StartReplay(TReplayBoard& board, const TBoard& start) {
   if (board.OnCells) board.Cells = start;
 }
 
-void ReplayMove(TReplayBoard& board, TCell mover, TSquare square) {
+void ReplayMove(TReplayBoard& board, TSide mover, TSquare square) {
   const unsigned bit = SquareBits[square];
-  if (bit < 64 && !board.OnCells && (mover == Black || mover == White)) [[likely]] {
-    const unsigned side = mover - 1u;
+  if (bit < 64 && !board.OnCells) [[likely]] {
+    const unsigned side = static_cast<unsigned>(mover) - 1u;
     const uint64_t own = board.Discs[side], other = board.Discs[side ^ 1];
     const uint64_t flips = Flips(bit, own, other);
     // A move that brackets nothing places no disc, whatever the square held.
@@ -175,14 +187,13 @@ void ReplayMove(TReplayBoard& board, TCell mover, TSquare square) {
     return;
   }
   // PlayMove leaves the board alone for codes outside 11..88; so does the replay, on either side.
-  if (bit != OffCode) PlayOnCells(board, mover, square);
+  if (bit != OffCode) PlayOnCells(board, CellOf(mover), square);
 }
 
-int32_t ReplayCountMoves(const TReplayBoard& board, TCell colour) {
-  if (board.OnCells) return CountMoves(board.Cells, colour);
-  if (colour != Black && colour != White) return CountMoves(CellsOf(board.Discs), colour);
-  const unsigned side = colour - 1u;
-  return std::popcount(LegalMoves(board.Discs[side], board.Discs[side ^ 1]));
+int32_t ReplayCountMoves(const TReplayBoard& board, TSide side) {
+  if (board.OnCells) return CountMoves(board.Cells, CellOf(side));
+  const unsigned own = static_cast<unsigned>(side) - 1u;
+  return std::popcount(LegalMoves(board.Discs[own], board.Discs[own ^ 1]));
 }
 
 int32_t ReplayCountBlack(const TReplayBoard& board) {
@@ -192,3 +203,5 @@ int32_t ReplayCountBlack(const TReplayBoard& board) {
 TBoard ReplayPosition(const TReplayBoard& board) {
   return board.OnCells ? board.Cells : CellsOf(board.Discs);
 }
+
+}  // namespace wthorize

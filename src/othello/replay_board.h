@@ -11,6 +11,8 @@
 
 #include "othello/board.h"
 
+namespace wthorize {
+
 struct TReplayBoard {
   // Black's and White's discs, bit 8 * (row - 1) + column - 1 (a1 = bit 0, h8 = bit 63).
   std::array<uint64_t, 2> Discs;
@@ -22,14 +24,16 @@ struct TReplayBoard {
 // Sets the replay to the position `start`.
 void StartReplay(TReplayBoard& board, const TBoard& start);
 
-// PlayMove(position, mover, Opponent(mover), square), for every mover and every code 0..255.
-void ReplayMove(TReplayBoard& board, TCell mover, TSquare square);
+// PlayMove(position, CellOf(mover), Opponent(CellOf(mover)), square), for every code 0..255.
+void ReplayMove(TReplayBoard& board, TSide mover, TSquare square);
 
-// CountMoves(position, colour).
-int32_t ReplayCountMoves(const TReplayBoard& board, TCell colour);
+// CountMoves(position, CellOf(side)).
+int32_t ReplayCountMoves(const TReplayBoard& board, TSide side);
 
 // CountBlack(position).
 int32_t ReplayCountBlack(const TReplayBoard& board);
 
 // The position reached, as a 10x10 board.
 TBoard ReplayPosition(const TReplayBoard& board);
+
+}  // namespace wthorize

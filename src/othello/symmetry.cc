@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "io/console.h"
+namespace wthorize {
 
 namespace {
 
@@ -11,22 +11,22 @@ constexpr auto Images = [] {
   std::array<std::array<TSquare, 256>, SymmetryCount> images{};
   for (int symmetry = 0; symmetry < SymmetryCount; ++symmetry)
     for (int code = 0; code < 256; ++code)
-      images[symmetry][code] = TransformSquare(static_cast<TSquare>(code), symmetry);
+      images[size_t(symmetry)][size_t(code)] =
+          TransformSquare(TSquare(code), static_cast<TSymmetry>(symmetry));
   return images;
 }();
 
 }  // namespace
 
-bool NormalizeGame(TGameInfo& game) {
-  constexpr TSquare F5 = 56;
-  int chosen = -1;
-  for (int symmetry = 0; symmetry < SymmetryCount && chosen < 0; ++symmetry)
-    if (Images[symmetry][game.Moves[0]] == F5) chosen = symmetry;
-  if (chosen < 0) {
-    ConsoleLine("ERROR: I could not konvert moves to E5!");
-    return false;
-  }
-  const std::array<TSquare, 256>& image = Images[chosen];
-  for (uint8_t& move : game.Moves) move = image[move];
-  return true;
+std::optional<TSymmetry> SymmetryToF5(TSquare first) {
+  for (int symmetry = 0; symmetry < SymmetryCount; ++symmetry)
+    if (Images[size_t(symmetry)][first] == F5) return static_cast<TSymmetry>(symmetry);
+  return std::nullopt;
 }
+
+void TransformMoves(std::span<TSquare> moves, TSymmetry symmetry) {
+  const std::array<TSquare, 256>& image = Images[static_cast<size_t>(symmetry)];
+  for (TSquare& move : moves) move = image[move];
+}
+
+}  // namespace wthorize

@@ -1,5 +1,4 @@
 // wthorize: converts the GGS archives (*.ggf) of the working directory into a WTHOR database.
-// Arguments are ignored.
-#include "run/conversion_run.h"
+#include "run/program.h"
 
-int main() { return RunWthorize(); }
+int main() { return wthorize::RunWthorize(); }

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+namespace wthorize {
+
+namespace {
+constexpr std::string_view HeaderWhere = "WriteGameFileHeader";
+constexpr std::string_view CountWhere = "RewriteGameCount";
+constexpr std::string_view RecordWhere = "WriteGameRecord";
+}  // namespace
+
 void WriteGameFileHeader(TOutputFile& database, int32_t count) {
   const THeaderBytes bytes = EncodeHeader(GameDatabaseHeader(static_cast<uint32_t>(count)));
-  WriteBlock(database, bytes.data(), bytes.size(), "WriteGameFileHeader");
+  WriteBlock(database, bytes.data(), bytes.size(), HeaderWhere);
 }
 
 void RewriteGameCount(TOutputFile& database, int32_t count) {
   uint8_t bytes[4];
   PutU32(bytes, static_cast<uint32_t>(count));
-  WriteBlockAt(database, HeaderGameCount, bytes, sizeof bytes, "WriteGameFileHeader");
+  WriteBlockAt(database, HeaderGameCount, bytes, sizeof bytes, CountWhere);
 }
 
 TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
@@ -29,5 +37,7 @@ void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInf
   const uint16_t black = PlayerNumber(players, RegisterPlayer(players, game.BlackName));
   const uint16_t white = PlayerNumber(players, RegisterPlayer(players, game.WhiteName));
   const TWthorGameRecord record = EncodeGameRecord(game, black, white);
-  WriteBlock(database, record.data(), record.size(), "WriteGameRecord");
+  WriteBlock(database, record.data(), record.size(), RecordWhere);
 }
+
+}  // namespace wthorize

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "ggf/game_info.h"
+#include "game/game_info.h"
 #include "io/files.h"
 #include "wthor/layout.h"
 #include "wthor/player_table.h"
+
+namespace wthorize {
 
 using TWthorGameRecord = std::array<uint8_t, GameRecordSize>;
 
@@ -30,3 +32,5 @@ TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
 // does not hold yet (the input changed after the analysis pass) is registered first, black
 // before white, so that the record names a player the player file will list.
 void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game);
+
+}  // namespace wthorize

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace wthorize {
+
 inline constexpr size_t HeaderSize = 16;
 inline constexpr size_t GameRecordSize = 68;
 inline constexpr size_t NameRecordSize = 20;
@@ -100,3 +102,5 @@ static_assert(EncodeHeader(GameDatabaseHeader(0)) ==
 static_assert(EncodeHeader(PlayerFileHeader(1)) ==
               THeaderBytes{0x14, 0x02, 0x0C, 0x14, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
 static_assert(DecodeHeader(EncodeHeader(GameDatabaseHeader(123456)).data()).GameCount == 123456);
+
+}  // namespace wthorize

@@ -6,6 +6,8 @@
 
 #include "wthor/layout.h"
 
+namespace wthorize {
+
 namespace {
 constexpr std::string_view Where = "WritePlayerFile";
 }
@@ -25,12 +27,8 @@ void WritePlayerRecords(TOutputFile& file, const PlayerTable& players) {
 
 void WritePlayerFile(const PlayerTable& players, std::string_view fileName) {
   TOutputFile file = CreateOutputFile(fileName, Where);
-  try {
-    WritePlayerRecords(file, players);
-  } catch (...) {
-    // The run ends with the report of the first failure; a failed close must not replace it.
-    AbandonOutputFile(file);
-    throw;
-  }
+  WritePlayerRecords(file, players);
   CloseOutputFile(file, Where);
 }
+
+}  // namespace wthorize

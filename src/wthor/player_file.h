@@ -7,6 +7,8 @@
 #include "io/files.h"
 #include "wthor/player_table.h"
 
+namespace wthorize {
+
 inline constexpr const char* PlayerFileName = "GGS.JOU";
 
 // Creates or truncates `fileName` and writes the table into it (at most NumberLimit names),
@@ -15,3 +17,5 @@ void WritePlayerFile(const PlayerTable& players, std::string_view fileName);
 
 // The same into a file that is already open (the in-memory form for tests and fuzzing).
 void WritePlayerRecords(TOutputFile& file, const PlayerTable& players);
+
+}  // namespace wthorize

@@ -2,25 +2,19 @@
 
 #include <algorithm>
 
-namespace {
+#include "io/ascii.h"
 
-constexpr uint8_t FoldCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
-}
+namespace wthorize {
+
+namespace {
 
 uint64_t FoldedHash(std::string_view name) {
   uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the folded bytes
   for (char c : name) {
-    hash ^= FoldCase(static_cast<uint8_t>(c));
+    hash ^= static_cast<uint8_t>(ToUpperAscii(c));
     hash *= 0x100000001b3ull;
   }
   return hash ^ (hash >> 29);
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(static_cast<uint8_t>(x)) == FoldCase(static_cast<uint8_t>(y));
-         });
 }
 
 // The slot holding `name`'s entry, or the free slot where it would go.
@@ -28,7 +22,7 @@ size_t Probe(const PlayerTable& table, std::string_view name) {
   const size_t mask = table.Slots.size() - 1;
   size_t slot = FoldedHash(name) & mask;
   while (table.Slots[slot] >= 0 &&
-         !EqualIgnoringCase(table.Names[static_cast<size_t>(table.Slots[slot])], name))
+         !EqualIgnoringAsciiCase(table.Names[static_cast<size_t>(table.Slots[slot])], name))
     slot = (slot + 1) & mask;
   return slot;
 }
@@ -80,3 +74,5 @@ uint16_t PlayerNumber(const PlayerTable& table, int32_t index) {
 int32_t PlayersBeyondLimit(const PlayerTable& table) {
   return std::max(0, PlayerCount(table) - table.NumberLimit);
 }
+
+}  // namespace wthorize

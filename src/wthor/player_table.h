@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace wthorize {
+
 // Player numbers are 16 bits wide; 65535 names (numbers 0..65534) fit.
 inline constexpr int32_t PlayerNumberLimit = 65535;
 
@@ -39,3 +41,5 @@ uint16_t PlayerNumber(const PlayerTable& table, int32_t index);
 
 // How many names have no 16-bit number and are left out of the player file.
 int32_t PlayersBeyondLimit(const PlayerTable& table);
+
+}  // namespace wthorize

@@ -1,9 +1,14 @@
-// One game as read and replayed: what travels from the replay to normalisation and the writer.
+// One game as read and replayed: the record that travels from the replay to the normalisation
+// and the database writer. A plain value; nothing here allocates or throws.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "othello/types.h"
+
+namespace wthorize {
 
 inline constexpr int MaxMoves = 60;
 
@@ -15,5 +20,7 @@ struct TGameInfo {
   uint8_t BlackDiscs = 0;      // Black discs after the replay; set only for a complete game
   uint8_t MoveCount = 0;       // moves stored, 0..60
   // Move slot i (1..60) is Moves[i - 1]; slots after MoveCount hold 0. Passes are not stored.
-  std::array<uint8_t, MaxMoves> Moves{};
+  std::array<TSquare, MaxMoves> Moves{};
 };
+
+}  // namespace wthorize

@@ -1,0 +1,44 @@
+#include "io/input_stream.h"
+
+#include <algorithm>
+
+namespace wthorize {
+
+TInputStream OpenInputStream(std::string_view name, std::string_view where) {
+  TInputStream stream;
+  stream.Name = std::string(name);
+  stream.File = OpenInputFile(name, where);
+  stream.Block.reset(new char[InputBlockSize]);
+  return stream;
+}
+
+TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
+                               std::vector<size_t> cuts) {
+  TInputStream stream;
+  stream.Name = std::string(name);
+  stream.Memory = bytes;
+  stream.Cuts = std::move(cuts);
+  stream.InMemory = true;
+  return stream;
+}
+
+std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
+  if (stream.InMemory) {
+    size_t size = stream.Memory.size();
+    if (!stream.Cuts.empty()) {
+      size = std::max<size_t>(1, stream.Cuts[std::min(stream.CutIndex, stream.Cuts.size() - 1)]);
+      ++stream.CutIndex;
+    }
+    const std::string_view block = stream.Memory.substr(0, size);
+    stream.Memory.remove_prefix(block.size());
+    return block;
+  }
+  const size_t n = ReadBlock(stream.File, stream.Block.get(), InputBlockSize, where);
+  return std::string_view(stream.Block.get(), n);
+}
+
+void CloseInputStream(TInputStream& stream, std::string_view where) {
+  if (!stream.InMemory) CloseInputFile(stream.File, where);
+}
+
+}  // namespace wthorize

@@ -1,0 +1,42 @@
+// The bytes of one input, block by block: a file read in 1 MiB blocks, or bytes in memory cut
+// into blocks of chosen sizes (tests and fuzzing go through the same reading as files do).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/files.h"
+
+namespace wthorize {
+
+inline constexpr size_t InputBlockSize = size_t{1} << 20;
+
+struct TInputStream {
+  std::string Name;
+  TInputFile File;                // a file; closed when the stream is destroyed
+  std::unique_ptr<char[]> Block;  // the file's current block
+  std::string_view Memory;        // the bytes still to be handed out, for a stream in memory
+  std::vector<size_t> Cuts;       // block sizes in memory, in turn, the last one repeated
+  size_t CutIndex = 0;
+  bool InMemory = false;
+};
+
+// Opens the file `name` for reading (a regular file only; see OpenInputFile).
+TInputStream OpenInputStream(std::string_view name, std::string_view where);
+
+// A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last
+// repeated; 0 counts as 1), or one block when `cuts` is empty. Never fails.
+TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
+                               std::vector<size_t> cuts = {});
+
+// The next block, valid until the next call; empty at the end of the input. Throws RunFailure
+// when the file cannot be read.
+std::string_view ReadNextBlock(TInputStream& stream, std::string_view where);
+
+// Closes the file and reports a failed close.
+void CloseInputStream(TInputStream& stream, std::string_view where);
+
+}  // namespace wthorize
