@@ -100,6 +100,24 @@ TEST(IsStandardOthello, GameAndBoardTags) {
   for (const auto& c : cases) EXPECT_EQ(IsStandardOthello(c.Text), c.Standard) << c.Text;
 }
 
+TEST(ClassifyGame, TheKindsOfGamesPassedOver) {
+  const struct {
+    const char* Text;
+    TGameKind Kind;
+  } cases[] = {
+      {"GM[othello]TY[8]", TGameKind::Standard},    {"GM[Chess]TY[8]", TGameKind::NotOthello},
+      {"TY[8]", TGameKind::NotOthello},             {"GM[Othello]TY[8r]", TGameKind::OtherType},
+      {"GM[Othello]TY[s8r18]", TGameKind::OtherType}, {"GM[Othello]", TGameKind::OtherType},
+      {"GM[Othello]TY[ 8]", TGameKind::OtherType},  {"GM[Othello]TY[10]", TGameKind::OtherBoardSize},
+      {"GM[Othello]TY[s10r2]", TGameKind::OtherBoardSize},
+      {"GM[Othello]TY[88]", TGameKind::OtherBoardSize},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassifyGame(c.Text), c.Kind) << c.Text;
+    EXPECT_EQ(IsStandardOthello(c.Text), c.Kind == TGameKind::Standard) << c.Text;
+  }
+}
+
 struct BoardCase {
   const char* Text;
   bool Read;

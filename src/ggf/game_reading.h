@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/game_info.h"
+#include "ggf/game_text.h"
 #include "ggf/replay.h"
 
 namespace wthorize {
@@ -16,8 +17,10 @@ namespace wthorize {
 // The two passes over the input files: count and register, then write.
 enum class TPass : uint8_t { Analysis, Export };
 
-// One standard game as read: what its effects need.
+// One game text as read: what its effects need. Only a standard game is read and replayed; of
+// any other only its kind is known.
 struct TGameRead {
+  TGameKind Kind = TGameKind::Standard;
   TGameInfo Game;  // names are views into the game text
   TReplay Replay;
   // Export pass, complete game: whether a symmetry brought the first move to f5 (otherwise the
@@ -28,7 +31,8 @@ struct TGameRead {
   uint64_t Line = 0;  // the game's line in its file, counted from 1 (0 when not known)
 };
 
-// Where each game goes once read; called in input order.
+// Where each game goes once read, in input order: every standard game, and every other game
+// text that is not empty (for the counts of what was passed over).
 using TGameSink = std::function<void(const TGameRead&)>;
 
 // Reads one standard game (the text between "(;" and ";)"). A missing "BO", or one whose size

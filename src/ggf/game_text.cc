@@ -97,6 +97,17 @@ std::string_view GetTag(std::string_view text, std::string_view name) {
 
 bool IsStandardBoard(std::string_view gameText) { return GetTag(gameText, "TY") == "8"; }
 
+TGameKind ClassifyGame(std::string_view gameText) {
+  if (!EqualIgnoringAsciiCase(GetTag(gameText, "GM"), "OTHELLO")) return TGameKind::NotOthello;
+  const std::string_view type = GetTag(gameText, "TY");
+  if (type == "8") return TGameKind::Standard;
+  const size_t digits = type.find_first_of("0123456789");
+  if (digits == std::string_view::npos) return TGameKind::OtherType;
+  const size_t end = type.find_first_not_of("0123456789", digits);
+  const std::string_view size = type.substr(digits, end == std::string_view::npos ? end : end - digits);
+  return size == "8" ? TGameKind::OtherType : TGameKind::OtherBoardSize;
+}
+
 bool IsStandardOthello(std::string_view gameText) {
   constexpr std::string_view Othello = "OTHELLO";
   const std::string_view game = GetTag(gameText, "GM");

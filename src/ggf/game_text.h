@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace wthorize {
@@ -36,6 +37,17 @@ size_t FindTag(std::string_view text, std::string_view name);
 // The value of the first `name`[...] tag: the bytes up to the next "]", or to the end of the
 // text when no "]" follows. Empty when the tag is absent.
 std::string_view GetTag(std::string_view text, std::string_view name);
+
+// What kind of game a game text holds, for the games that are passed over.
+enum class TGameKind : uint8_t {
+  Standard,        // standard 8x8 Othello: IsStandardOthello holds
+  NotOthello,      // the "GM" value is not "Othello" in any letter case
+  OtherType,       // Othello on 8x8, but another type ("8r", "s8r18", ...) or no "TY" at all
+  OtherBoardSize,  // the first number in the "TY" value is not 8 ("10", "s10r16", ...)
+};
+
+// The kind of the game text; Standard exactly when IsStandardOthello holds.
+TGameKind ClassifyGame(std::string_view gameText);
 
 // The "TY" value is exactly "8".
 bool IsStandardBoard(std::string_view gameText);

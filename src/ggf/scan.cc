@@ -17,7 +17,16 @@ int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, ui
   while (!cutter.Rest.empty()) {
     const std::string_view game = NextGame(cutter, &noMoreGames);
     if (noMoreGames) break;
-    if (IsStandardOthello(game) && ProcessGame(game, pass, sink, line)) ++count;
+    if (game.empty()) continue;
+    const TGameKind kind = ClassifyGame(game);
+    if (kind == TGameKind::Standard) {
+      if (ProcessGame(game, pass, sink, line)) ++count;
+    } else {
+      TGameRead other;
+      other.Kind = kind;
+      other.Line = line;
+      sink(other);
+    }
   }
   return count;
 }

@@ -36,6 +36,7 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
 }  // namespace
 
 void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
+  if (game.Kind != TGameKind::Standard) return;
   if (game.Replay.Unreadable) FailMoveText(game.Replay.BadMove);
   if (pass == TPass::Analysis || !game.Replay.Complete) {
     RegisterPlayer(state.Players, game.Game.BlackName);
