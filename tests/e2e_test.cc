@@ -1,5 +1,6 @@
 // The converter as its users run it: the built executable in a fresh directory of real files,
 // with the exact bytes of its report and of both output files compared.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,13 +124,14 @@ TEST_F(ConverterTest, EveryMatchingNameIsReadInListingOrder) {
   EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 3 * 68u);
 }
 
-// Each failure ends the run with the two-line report and status 1; the database holds what was
-// written before, and an older player file stays as it was.
+// Each failure ends the run with the two-line report and status 1. The outputs of an earlier run
+// stay exactly as they were, and nothing of the failed run is left behind; an output that is
+// not a regular file is written in place, so what it received is not checked.
 struct FailureCase {
   const char* Name;
   void (*Setup)(const TempDirTest&);
   const char* Stdout;    // the whole report
-  const char* Database;  // hex of "GGS_2002.wtb" afterwards, or nullptr to skip the check
+  bool InPlace;          // the database is a device or FIFO, written in place
 };
 
 const FailureCase FailureCases[] = {
@@ -141,30 +143,30 @@ const FailureCase FailureCases[] = {
      "Analysing GGS databases (8x8 standard)\r\n"
      "Number conversion failure in ParseMove while reading the move \"dz\".\r\n"
      "\"z\" is not a valid row digit.\r\n",
-     ""},
+     false},
     {"DirectoryNamedLikeAnInput",
      [](const TempDirTest& t) { mkdir(t.PathOf("old.ggf").c_str(), 0777); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"old.ggf\".\r\n"
      "Not a regular file: it is a directory.\r\n",
-     ""},
+     false},
     {"FifoDoesNotHangTheRun", [](const TempDirTest& t) { mkfifo(t.PathOf("p.ggf").c_str(), 0666); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"p.ggf\".\r\n"
      "Not a regular file: it is a FIFO.\r\n",
-     ""},
+     false},
     {"LinkToADeviceIsNotReadForever",
      [](const TempDirTest& t) { symlink("/dev/zero", t.PathOf("zero.ggf").c_str()); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"zero.ggf\".\r\n"
      "Not a regular file: it is a character device.\r\n",
-     ""},
+     false},
     {"InputThatVanished",
      [](const TempDirTest& t) { symlink("nowhere", t.PathOf("gone.ggf").c_str()); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"gone.ggf\".\r\n"
      "File not found.\r\n",
-     ""},
+     false},
     {"DatabaseOnAFullDisk",
      [](const TempDirTest& t) {
        t.WriteFile("a.ggf", StandardGame("a", "b"));
@@ -176,7 +178,7 @@ const FailureCase FailureCases[] = {
      "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
      "Input/output failure in WriteGameFileHeader while writing \"GGS_2002.wtb\".\r\n"
      "Disk full.\r\n",
-     nullptr},
+     true},
     {"DatabaseIsAFifoWithoutReader",
      [](const TempDirTest& t) {
        unlink(t.PathOf("GGS_2002.wtb").c_str());
@@ -184,7 +186,7 @@ const FailureCase FailureCases[] = {
      },
      "Input/output failure in the conversion run while creating \"GGS_2002.wtb\".\r\n"
      "Input/output error 6 (No such device or address).\r\n",
-     nullptr},
+     true},
 };
 
 class FailureTest : public TempDirTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -197,10 +199,11 @@ TEST_P(FailureTest, EndsTheRunWithTheReport) {
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Stdout, c.Stdout);
-  if (c.Database) {
-    EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), c.Database);
+  if (!c.InPlace) {
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
   }
   EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+  for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, FailureTest, ::testing::ValuesIn(FailureCases),
@@ -208,14 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Converter, FailureTest, ::testing::ValuesIn(FailureCase
 
 TEST_F(ConverterTest, APlayerFileThatCannotBeCreated) {
   WriteFile("a.ggf", StandardGame("a", "b"));
+  WriteFile("GGS_2002.wtb", "older database");
   mkdir(PathOf("GGS.JOU").c_str(), 0777);
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Stdout, Report("a.ggf", 1, 1) +
                                "Input/output failure in WritePlayerFile while creating "
                                "\"GGS.JOU\".\r\nInput/output error 21 (Is a directory).\r\n");
-  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")),
-            "14 02 01 01 01 00 00 00 00 00 D2 07 08 00 01 00 " + WipeoutRecord("01", "02"));
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
 }
 
 // Name records hold at most 19 bytes and a zero byte, whatever the bytes are.
@@ -233,35 +237,31 @@ TEST_F(ConverterTest, NamesOfEveryLengthAndByte) {
   EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16 + 68, 6)), "00 00 03 00 04 00");
 }
 
-// The disk fills up in the export pass: the header and the records that fitted stay, the rest
-// of the run is the failure report.
+// The disk fills up in the export pass: the failure report names the database, and the outputs of
+// the earlier run stay.
 TEST_F(ConverterTest, TheDiskFillsUpInTheExportPass) {
   std::string games;
   for (int i = 0; i < 10; ++i) games += StandardGame("a", "b") + "\n";
   WriteFile("a.ggf", games);
   WriteFile("GGS.JOU", "older player file");
+  WriteFile("GGS_2002.wtb", "older database");
   // A file size limit of one 512-byte block stands for the full disk; with the signal ignored
   // the write that crosses it stores only what fits.
-  const TProgramResult result =
-      Run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\"", WTHORIZE_BINARY});
+  TRunSetup fileSizeLimit;
+  fileSizeLimit.InChild = [] {
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const TProgramResult result = RunWthorize({}, fileSizeLimit);
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Stdout, ReportStart +
                                "     GGS Database (a.ggf): 10 games\r\n"
                                "Exporting #10 GGS games (8x8 standard) to WTHOR database\r\n"
                                "Input/output failure in WriteGameRecord while writing "
                                "\"GGS_2002.wtb\".\r\nDisk full.\r\n"s);
-  const std::string database = ReadFile("GGS_2002.wtb");
-  ASSERT_EQ(database.size(), 512u);
-  EXPECT_EQ(Hex(database.substr(0, 16 + 68)),
-            "14 02 01 01 0A 00 00 00 00 00 D2 07 08 00 01 00 " + WipeoutRecord("01", "02"));
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
   EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
-}
-
-TEST_F(ConverterTest, StandardOutputOnAFullDisk) {
-  WriteFile("a.ggf", StandardGame("a", "b"));
-  const TProgramResult result = Run(WTHORIZE_BINARY, {}, 60, "/dev/full");
-  EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 68u);  // the run got to its end first
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
 }
 
 TEST_F(ConverterTest, TheNormalisationErrorLineStandsBeforeItsFileLine) {

@@ -1,10 +1,13 @@
 #include "run_fixture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,8 @@ void TempDirTest::SetUp() {
 
 void TempDirTest::TearDown() {
   std::error_code ignored;
+  std::filesystem::permissions(Dir_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(Dir_, ignored);
 }
 
@@ -41,26 +46,44 @@ std::string TempDirTest::ReadFile(std::string_view name) const {
   return bytes.str();
 }
 
+std::vector<std::string> TempDirTest::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TProgramResult TempDirTest::Run(const std::string& program, const std::vector<std::string>& args,
-                                int timeoutSeconds, const std::string& stdoutPath) const {
+                                const TRunSetup& setup) const {
   TProgramResult result;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) {
+  int out[2], err[2], in[2];
+  if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) {
     ADD_FAILURE() << "pipe failed";
     return result;
   }
   const pid_t child = fork();
   if (child == 0) {
-    if (stdoutPath.empty()) {
-      dup2(pipeFds[1], STDOUT_FILENO);
+    if (setup.StdoutPath.empty()) {
+      dup2(out[1], STDOUT_FILENO);
     } else {
-      const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (out < 0) _exit(125);
-      dup2(out, STDOUT_FILENO);
+      const int file = open(setup.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (file < 0) _exit(125);
+      dup2(file, STDOUT_FILENO);
+      close(file);
     }
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    dup2(err[1], STDERR_FILENO);
+    if (setup.Stdin.empty()) {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      close(null);
+    } else {
+      dup2(in[0], STDIN_FILENO);
+    }
+    for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]}) close(fd);
     if (chdir(Dir_.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
+    if (setup.InChild) setup.InChild();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -68,28 +91,47 @@ TProgramResult TempDirTest::Run(const std::string& program, const std::vector<st
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  close(pipeFds[1]);
+  close(out[1]);
+  close(err[1]);
+  close(in[0]);
+  if (!setup.Stdin.empty() &&
+      write(in[1], setup.Stdin.data(), setup.Stdin.size()) != ssize_t(setup.Stdin.size()))
+    ADD_FAILURE() << "cannot write standard input";
+  close(in[1]);
   // The child is killed when it outlives the timeout, so a hang fails the test instead of CI.
   const pid_t watchdog = fork();
   if (watchdog == 0) {
-    sleep(static_cast<unsigned>(timeoutSeconds));
+    sleep(static_cast<unsigned>(setup.TimeoutSeconds));
     kill(child, SIGKILL);
     _exit(0);
   }
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-    result.Stdout.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.Stdout, &result.Stderr};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
   int status = 0;
   waitpid(child, &status, 0);
   kill(watchdog, SIGKILL);
   waitpid(watchdog, nullptr, 0);
-  if (WIFEXITED(status))
+  if (WIFEXITED(status)) {
     result.ExitStatus = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) {
+  } else if (WIFSIGNALED(status)) {
     result.ExitStatus = 128 + WTERMSIG(status);
-    ADD_FAILURE() << program << " ended by signal " << WTERMSIG(status);
+    if (!setup.ExpectSignal) ADD_FAILURE() << program << " ended by signal " << WTERMSIG(status);
   }
   return result;
 }

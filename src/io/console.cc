@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,48 +11,48 @@ namespace wthorize {
 
 namespace {
 
-constexpr size_t FlushThreshold = 64 * 1024;
+constexpr std::string_view Where = "ConsoleLine while writing to standard output";
 
-std::string Pending;
 std::string* Capture = nullptr;
+
+// Writes all of `text` to standard output; 0, or the errno value of the failure (ENOSPC for a
+// write that stored nothing).
+int WriteAll(std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
+    }
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
 
 }  // namespace
 
 void ConsoleLine(std::string_view text) {
-  std::string& out = Capture ? *Capture : Pending;
-  out += text;
-  out += "\r\n";
-  if (!Capture && Pending.size() >= FlushThreshold) FlushConsole();
-}
-
-void FlushConsole() {
-  size_t done = 0;
-  while (done < Pending.size()) {
-    ssize_t n = write(STDOUT_FILENO, Pending.data() + done, Pending.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : ENOSPC;
-      Pending.clear();
-      FailIo("FlushConsole while writing to standard output", error);
-    }
-    done += static_cast<size_t>(n);
+  std::string line;
+  line.reserve(text.size() + 2);
+  line += text;
+  line += "\r\n";
+  if (Capture) {
+    *Capture += line;
+    return;
   }
-  Pending.clear();
+  if (const int error = WriteAll(line)) FailIo(Where, error);
 }
-
-void DiscardConsole() { Pending.clear(); }
 
 void WriteConsoleNow(std::string_view text) noexcept {
   if (Capture) {
     Capture->append(text);
     return;
   }
-  while (!text.empty()) {
-    ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  WriteAll(text);
 }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }

@@ -1,8 +1,9 @@
 // The program's standard output: the report lines, the normalisation warning, the failure report.
 //
-// Lines are collected in one buffer and written to file descriptor 1 in large blocks; every line
-// ends with CR LF whatever the platform. A failed or short write to standard output is a failure
-// of the run (RunFailure), raised by the write that meets it.
+// Every line ends with CR LF whatever the platform and is written as it is made, in one write,
+// so that a run can be followed as it goes and a standard output that fails stops the run at
+// once. A failed or short write is a failure of the run (RunFailure). A standard output that
+// another program left non-blocking is waited for, not failed.
 #pragma once
 
 #include <string>
@@ -10,14 +11,8 @@
 
 namespace wthorize {
 
-// Appends `text` and CR LF. May flush, and so may throw RunFailure.
+// Writes `text` and CR LF. Throws RunFailure when standard output cannot take it.
 void ConsoleLine(std::string_view text);
-
-// Writes everything pending. Throws RunFailure when standard output cannot take it.
-void FlushConsole();
-
-// Drops pending output without writing it (after a failed flush, before the failure report).
-void DiscardConsole();
 
 // Writes `text` as it is, at once and without reporting a failure: the failure report itself,
 // which has nowhere left to report to.

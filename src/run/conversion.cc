@@ -26,6 +26,8 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
   int32_t total = 0;
   for (const TInput& input : inputs) {
     const int32_t count = ScanInput(state, input, pass);
+    // The file's records are on the disk before its line: a full disk fails within the file.
+    FlushGameRecords(state.Database);
     ConsoleLine((pass == TPass::Analysis ? "     GGS Database (" : "     Exported GGS Database (") +
                 input.Name + "): " + std::to_string(count) + " games");
     total += count;
@@ -47,14 +49,15 @@ void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
   WriteGameRecord(state.Database, state.Players, game.Game);
 }
 
-void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
+void RunConversion(const TInputLister& list, const TOutputs& outputs,
                    const TRunOptions& options) {
   TConversionState state;
   state.Players.NumberLimit = options.PlayerLimit;
   AddPlayer(state.Players, "???");
   state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
-                                    : CreateOutputFile(GameDatabaseName, Where);
+                                    : CreateReplacement(GameDatabaseName, Where);
   ConsoleLine("Analysing GGS databases (8x8 standard)");
+  const std::vector<TInput> inputs = list();
   const int32_t analysed = RunPass(state, inputs, TPass::Analysis);
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
@@ -64,18 +67,30 @@ void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   // Input that changed between the passes must still give a database that agrees with itself.
   if (exported != analysed) RewriteGameCount(state.Database, exported);
+  FlushGameRecords(state.Database);
+  TOutputFile playerFile;
   if (outputs.Players) {
-    TOutputFile players = MemoryOutputFile(outputs.Players);
-    WritePlayerRecords(players, state.Players);
+    playerFile = MemoryOutputFile(outputs.Players);
+    WritePlayerRecords(playerFile, state.Players);
   } else {
-    WritePlayerFile(state.Players, PlayerFileName);
+    playerFile = WritePlayerFile(state.Players, PlayerFileName);
   }
   if (const int32_t beyond = PlayersBeyondLimit(state.Players); beyond > 0) {
     ConsoleLine("WARNING: " + std::to_string(beyond) + " player names did not fit into " +
                 PlayerFileName + " (at most " + std::to_string(state.Players.NumberLimit) +
                 " names); their games name player 0 instead!");
   }
-  CloseOutputFile(state.Database, Where);
+  // Only a run that got this far replaces the old outputs, the database first: a player file
+  // is of no use without the database whose numbers it names.
+  CommitReplacement(state.Database, Where);
+  CommitReplacement(playerFile, PlayerFileWhere);
+  SyncReplacementDirectory(state.Database, Where);
+  SyncReplacementDirectory(playerFile, PlayerFileWhere);
+}
+
+void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
+                   const TRunOptions& options) {
+  RunConversion([&] { return inputs; }, outputs, options);
 }
 
 }  // namespace wthorize

@@ -27,8 +27,12 @@ struct TInput {
   std::vector<size_t> Cuts;              // in memory: the sizes of the blocks they are read in
 };
 
-// Where the two outputs go: "GGS_2002.wtb" and "GGS.JOU" in the working directory, or, where a
-// string is given, into it.
+// The inputs of a run: listed once, at the start of the analysis pass, and read in both passes.
+using TInputLister = std::function<std::vector<TInput>()>;
+
+// Where the two outputs go: "GGS_2002.wtb" and "GGS.JOU" in the working directory, written under
+// temporary names and renamed into place only when the whole run succeeded; or, where a string
+// is given, into it.
 struct TOutputs {
   std::string* Database = nullptr;
   std::string* Players = nullptr;
@@ -51,7 +55,12 @@ struct TConversionState {
 // failed number conversion.
 void CommitGame(TConversionState& state, TPass pass, const TGameRead& game);
 
-// Runs the whole sequence over `inputs`, each read in both passes.
+// Runs the whole sequence over the inputs that `list` gives, each read in both passes. On a
+// failure the outputs in the working directory stay as they were before the run.
+void RunConversion(const TInputLister& list, const TOutputs& outputs = {},
+                   const TRunOptions& options = {});
+
+// The same over a fixed list.
 void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
                    const TRunOptions& options = {});
 

@@ -2,19 +2,39 @@
 
 #include <dirent.h>
 
+#include <cerrno>
+#include <memory>
+
 #include "io/ascii.h"
+#include "io/failure.h"
+#include "io/files.h"
 
 namespace wthorize {
 
+namespace {
+constexpr std::string_view Where = "ListGgfFiles";
+}  // namespace
+
 bool MatchesGgf(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".ggf"); }
 
-std::vector<TInput> ListGgfInputs() {
+std::vector<TInput> ListGgfInputs(std::string_view shownAs) {
   std::vector<TInput> inputs;
-  DIR* directory = opendir(".");
-  if (!directory) return inputs;
-  while (const dirent* entry = readdir(directory))
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
+  if (!directory) {
+    const int error = errno;
+    FailIo(FileAction(Where, "listing", shownAs), error);
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory.get());
+    if (!entry) break;
     if (MatchesGgf(entry->d_name)) inputs.push_back(TInput{entry->d_name, {}, {}});
-  closedir(directory);
+  }
+  // readdir ends the listing with a null both at its end and on an error; only errno tells.
+  if (errno != 0) {
+    const int error = errno;
+    FailIo(FileAction(Where, "listing", shownAs), error);
+  }
   return inputs;
 }
 

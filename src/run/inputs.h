@@ -13,7 +13,8 @@ bool MatchesGgf(std::string_view name);
 
 // The names of the working directory's entries that match "*.ggf", every kind of entry and
 // hidden ones included, in the order the directory listing yields them. A directory that
-// cannot be listed gives no names.
-std::vector<TInput> ListGgfInputs();
+// cannot be opened or read for the listing is a failure (RunFailure), reported under the name
+// `shownAs`; one that holds no such entry gives an empty list.
+std::vector<TInput> ListGgfInputs(std::string_view shownAs = ".");
 
 }  // namespace wthorize

@@ -15,7 +15,10 @@ void WriteGameFileHeader(TOutputFile& database, int32_t count) {
   WriteBlock(database, bytes.data(), bytes.size(), HeaderWhere);
 }
 
+void FlushGameRecords(TOutputFile& database) { FlushOutputFile(database, RecordWhere); }
+
 void RewriteGameCount(TOutputFile& database, int32_t count) {
+  FlushGameRecords(database);
   uint8_t bytes[4];
   PutU32(bytes, static_cast<uint32_t>(count));
   WriteBlockAt(database, HeaderGameCount, bytes, sizeof bytes, CountWhere);
@@ -37,7 +40,7 @@ void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInf
   const uint16_t black = PlayerNumber(players, RegisterPlayer(players, game.BlackName));
   const uint16_t white = PlayerNumber(players, RegisterPlayer(players, game.WhiteName));
   const TWthorGameRecord record = EncodeGameRecord(game, black, white);
-  WriteBlock(database, record.data(), record.size(), RecordWhere);
+  AppendBlock(database, record.data(), record.size(), RecordWhere);
 }
 
 }  // namespace wthorize

@@ -11,11 +11,16 @@ namespace wthorize {
 
 inline constexpr const char* PlayerFileName = "GGS.JOU";
 
-// Creates or truncates `fileName` and writes the table into it (at most NumberLimit names),
-// one write for the header and one per name; closes it. Throws RunFailure on any failure.
-void WritePlayerFile(const PlayerTable& players, std::string_view fileName);
+// Writes the table (at most NumberLimit names) into a replacement of `fileName` and returns it
+// written but not committed: the run renames it into place once the whole run succeeded
+// (CommitReplacement). Throws RunFailure on any failure.
+TOutputFile WritePlayerFile(const PlayerTable& players, std::string_view fileName);
 
-// The same into a file that is already open (the in-memory form for tests and fuzzing).
+// The header and the name records into a file that is already open (also the in-memory form),
+// written out before it returns.
 void WritePlayerRecords(TOutputFile& file, const PlayerTable& players);
+
+// The place that player file failures are reported under.
+inline constexpr std::string_view PlayerFileWhere = "WritePlayerFile";
 
 }  // namespace wthorize
