@@ -8,9 +8,15 @@
 // A file may hold several compressed streams one after the other (gzip members as `cat a.gz
 // b.gz` gives, bzip2 streams as pbzip2 writes, xz streams): the decoded bytes are their
 // concatenation. Anything else after a stream is damage, except the zero bytes of xz stream
-// padding. A damaged or truncated stream throws RunFailure (io/failure.h) with `where` as given
-// and a message such as "Damaged gzip stream (invalid block type)" or "Truncated xz stream";
-// a library out of memory throws std::bad_alloc.
+// padding. Failures throw RunFailure (io/failure.h), an input/output failure with `where` as
+// given and one of the messages
+//   Not in gzip format                          the file does not start as a gzip stream
+//   Damaged gzip stream (invalid block type)    the library's reason, where it gives one
+//   Damaged bzip2 stream                        ... and where it gives none
+//   Damaged xz stream (trailing garbage)        bytes after a stream that start no other
+//   Damaged xz stream (bad stream padding)      zero bytes after an xz stream, not 4n of them
+//   Truncated gzip stream                       the file ends inside a stream (or is empty)
+// (the same with bzip2 and xz); a library out of memory throws std::bad_alloc.
 //
 //   TDecompressor decompressor = StartDecompressor(CompressionOfName(name), where);
 //   while (size_t raw = ReadBlock(file, rawBlock, kBlock, where)) {
@@ -52,8 +58,9 @@ struct TDecompressor {
   std::unique_ptr<TDecoderState, TDecoderStateDeleter> State;
 };
 
-// A decoder for `kind`, which is not None. Allocates; throws std::bad_alloc, or RunFailure when
-// the library refuses to start (a library of another version than the one built against).
+// A decoder for `kind` (None is a programming error: std::invalid_argument). Allocates; throws
+// std::bad_alloc, or RunFailure when the library refuses to start (a library of another version
+// than the one built against).
 TDecompressor StartDecompressor(TCompression kind, std::string_view where);
 
 // Decodes the raw bytes of `input`, removing from its front what was consumed, into
