@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <bzlib.h>
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "io/decompress.h"
+#include "io/failure.h"
+
+namespace {
+
+using namespace std::string_literals;
+using wthorize::TCompression;
+
+constexpr std::string_view kWhere = "ScanGgfFile while reading \"x.ggf.gz\"";
+constexpr size_t kMiB = size_t(1) << 20;
+
+std::string FormatName(TCompression kind) {
+  return kind == TCompression::Gzip ? "gzip" : kind == TCompression::Bzip2 ? "bzip2" : "xz";
+}
+
+}  // namespace
+
+namespace wthorize {
+void PrintTo(TCompression kind, std::ostream* out) { *out << FormatName(kind); }
+}  // namespace wthorize
+
+namespace {
+
+// The fixtures are compressed by the same libraries, each in one call.
+std::string Compress(TCompression kind, std::string_view data) {
+  std::string packed;
+  if (kind == TCompression::Gzip) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    packed.resize(deflateBound(&stream, uLong(data.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+  } else if (kind == TCompression::Bzip2) {
+    // Blocks of 100 kB, so that several MiB make many blocks.
+    unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
+    packed.resize(size);
+    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
+                                       unsigned(data.size()), 1, 0, 0),
+              BZ_OK);
+    packed.resize(size);
+  } else {
+    packed.resize(lzma_stream_buffer_bound(data.size()));
+    size_t size = 0;
+    EXPECT_EQ(lzma_easy_buffer_encode(
+                  1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
+                  data.size(), reinterpret_cast<uint8_t*>(packed.data()), &size, packed.size()),
+              LZMA_OK);
+    packed.resize(size);
+  }
+  return packed;
+}
+
+// GGF-like game lines, a line of 1.5 MiB, random bytes (all 256 values, LF and Ctrl-Z among
+// them), more lines: about 4.5 MiB.
+std::string LargeText() {
+  std::mt19937 random(2024);
+  auto lines = [&](std::string& text, size_t size) {
+    while (text.size() < size) {
+      text += "(;GM[Othello]PC[GGS/os]DT[2003.05.07_12:00:00.GMT]PB[player" +
+              std::to_string(random() % 500) + "]PW[player" + std::to_string(random() % 500) +
+              "]TY[8]RE[+" + std::to_string(random() % 64) + ".000]";
+      for (int move = 0; move < 60; ++move) {
+        text += move % 2 ? "W[" : "B[";
+        text += char('a' + random() % 8);
+        text += char('1' + random() % 8);
+        text += "//" + std::to_string(random() % 100) + "." + std::to_string(random() % 100) + "]";
+      }
+      text += ";)\n";
+    }
+  };
+  std::string text;
+  lines(text, 2 * kMiB + 512 * 1024);
+  const size_t longLine = text.size() + 3 * kMiB / 2;
+  while (text.size() < longLine) text += "B[d3//1.5]W[c5//0.2]";
+  text += '\n';
+  for (int i = 0; i < 256 * 1024; ++i) text += char(random());
+  lines(text, text.size() + 256 * 1024);
+  return text;
+}
+
+const std::string& Large() {
+  static const std::string text = LargeText();
+  return text;
+}
+
+// Small enough for feeding one byte at a time, and still several blocks of each format.
+std::string Small() { return Large().substr(2 * kMiB + 400 * 1024, 200 * 1024); }
+
+// How the caller hands over the file: raw blocks of these sizes in turn, decoded blocks of
+// `OutCapacity`, as the converter's reading loop does with 1 MiB each.
+struct TFeeding {
+  std::vector<size_t> RawSizes;
+  size_t OutCapacity;
+};
+
+std::string Decode(TCompression kind, std::string_view file, const TFeeding& feeding) {
+  wthorize::TDecompressor decompressor = wthorize::StartDecompressor(kind, kWhere);
+  std::string decoded;
+  std::vector<char> out(feeding.OutCapacity);
+  for (size_t at = 0, block = 0; at < file.size(); ++block) {
+    const size_t size =
+        std::min(feeding.RawSizes[block % feeding.RawSizes.size()], file.size() - at);
+    std::string_view input = file.substr(at, size);
+    at += size;
+    size_t produced;
+    do {
+      produced = wthorize::Decompress(decompressor, input, out.data(), out.size(), kWhere);
+      decoded.append(out.data(), produced);
+    } while (produced == out.size());
+    // A short block promises that nothing is pending: the caller reads on at once.
+    if (!input.empty()) ADD_FAILURE() << input.size() << " bytes left of a raw block";
+  }
+  wthorize::FinishDecompressing(decompressor, kWhere);
+  return decoded;
+}
+
+// The message of the failure, or "" when the file decodes.
+std::string FailureOf(TCompression kind, std::string_view file, const TFeeding& feeding) {
+  try {
+    Decode(kind, file, feeding);
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.Kind, FailureKind::InputOutput);
+    EXPECT_EQ(failure.Where, kWhere);
+    return failure.Message;
+  }
+  return "";
+}
+
+const TFeeding kWholeMiBs{{kMiB}, kMiB};
+const TFeeding kMixedSizes{{1, 2, 3, 4093, 65537, kMiB, 7}, 65536 - 5};
+
+TEST(CompressionOfName, ByTheEndingIgnoringAsciiCase) {
+  const struct {
+    std::string_view Name;
+    TCompression Kind;
+  } cases[] = {
+      {"games.ggf.gz", TCompression::Gzip},     {"GAMES.GGF.GZ", TCompression::Gzip},
+      {"dir/Games.Ggf.gZ", TCompression::Gzip}, {"x.ggf.bz2", TCompression::Bzip2},
+      {"X.GGF.BZ2", TCompression::Bzip2},       {"x.ggf.xz", TCompression::Xz},
+      {"x.GGF.Xz", TCompression::Xz},           {".ggf.xz", TCompression::Xz},
+      {"games.ggf", TCompression::None},        {"games.gz", TCompression::None},
+      {"games.ggfgz", TCompression::None},      {"games.ggf.gz.part", TCompression::None},
+      {"games.ggf.tar.gz", TCompression::None}, {"games.ggf.bz", TCompression::None},
+      {"games.ggf.lzma", TCompression::None},   {"games.ggf.z", TCompression::None},
+      {"ggf.gz", TCompression::None},           {"", TCompression::None},
+      {"games.ggf.gz ", TCompression::None},    {"games.ggf\xC7gz", TCompression::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wthorize::CompressionOfName(c.Name), c.Kind) << c.Name;
+    EXPECT_EQ(wthorize::IsCompressedGgfName(c.Name), c.Kind != TCompression::None) << c.Name;
+  }
+}
+
+static_assert(!std::is_copy_constructible_v<wthorize::TDecompressor>);
+static_assert(std::is_nothrow_move_constructible_v<wthorize::TDecompressor>);
+
+class Decompression : public ::testing::TestWithParam<TCompression> {
+ protected:
+  TCompression Kind = GetParam();
+  std::string Damaged(std::string_view detail) const {
+    return "Damaged " + FormatName(Kind) + " stream" +
+           (detail.empty() ? "" : " (" + std::string(detail) + ")");
+  }
+  std::string Truncated() const { return "Truncated " + FormatName(Kind) + " stream"; }
+};
+
+TEST_P(Decompression, RoundTripsInBlocksOfAnySize) {
+  const struct {
+    TFeeding Feeding;
+    bool LargeToo;  // one byte at a time only over the small samples: millions of calls else
+  } feedings[] = {
+      {kWholeMiBs, true},
+      {kMixedSizes, true},
+      {{{SIZE_MAX}, 3 * kMiB}, true},  // the whole file as one block
+      {{{1}, kMiB}, false},
+      {{{kMiB}, 1}, false},
+      {{{1, 5, 2}, 3}, false},
+  };
+  const std::string samples[] = {"", "\n", "x", Small(), Large()};
+  for (const std::string& sample : samples) {
+    const std::string packed = Compress(Kind, sample);
+    for (const auto& f : feedings) {
+      if (sample.size() > kMiB && !f.LargeToo) continue;
+      SCOPED_TRACE("sample of " + std::to_string(sample.size()) + " bytes, raw blocks of " +
+                   std::to_string(f.Feeding.RawSizes[0]) + ", out " +
+                   std::to_string(f.Feeding.OutCapacity));
+      const std::string decoded = Decode(Kind, packed, f.Feeding);
+      EXPECT_EQ(decoded.size(), sample.size());
+      EXPECT_TRUE(decoded == sample);
+    }
+  }
+}
+
+TEST_P(Decompression, ConcatenatedStreamsDecodeAsOne) {
+  const std::string parts[] = {"first\n", "", Small(), "", "last line without LF"};
+  std::string whole, packed;
+  for (const std::string& part : parts) {
+    whole += part;
+    packed += Compress(Kind, part);
+  }
+  for (const TFeeding& feeding : {kWholeMiBs, kMixedSizes, TFeeding{{1}, 4096}}) {
+    EXPECT_TRUE(Decode(Kind, packed, feeding) == whole);
+  }
+}
+
+// The state stays valid when its owner moves: the libraries point back into it.
+TEST_P(Decompression, ContinuesAfterAMove) {
+  const std::string sample = Small();
+  const std::string packed = Compress(Kind, sample);
+  std::vector<char> out(sample.size() + 1);
+  wthorize::TDecompressor first = wthorize::StartDecompressor(Kind, kWhere);
+  std::string_view input = std::string_view(packed).substr(0, packed.size() / 2);
+  size_t produced = wthorize::Decompress(first, input, out.data(), out.size(), kWhere);
+  wthorize::TDecompressor second = std::move(first);
+  input = std::string_view(packed).substr(packed.size() / 2);
+  produced +=
+      wthorize::Decompress(second, input, out.data() + produced, out.size() - produced, kWhere);
+  wthorize::FinishDecompressing(second, kWhere);
+  EXPECT_TRUE(std::string_view(out.data(), produced) == sample);
+}
+
+TEST_P(Decompression, TruncatedStreamFails) {
+  const std::string first = Compress(Kind, Small());
+  const std::string packed = first + Compress(Kind, "second stream\n");
+  const size_t cuts[] = {0,
+                         1,
+                         2,
+                         5,
+                         11,
+                         first.size() / 2,
+                         first.size() - 1,
+                         first.size() + 1,
+                         packed.size() - 4,
+                         packed.size() - 1};
+  for (const size_t cut : cuts) {
+    for (const TFeeding& feeding : {kWholeMiBs, kMixedSizes}) {
+      EXPECT_EQ(FailureOf(Kind, std::string_view(packed).substr(0, cut), feeding), Truncated())
+          << "cut at " << cut << " of " << packed.size();
+    }
+  }
+  // Cut between the streams, the file is whole.
+  EXPECT_EQ(FailureOf(Kind, std::string_view(packed).substr(0, first.size()), kWholeMiBs), "");
+}
+
+TEST_P(Decompression, CorruptedByteFails) {
+  const std::string sample = Large();
+  std::string packed = Compress(Kind, sample);
+  for (const size_t at : {packed.size() / 4, packed.size() / 2, packed.size() * 3 / 4}) {
+    std::string damaged = packed;
+    damaged[at] = char(damaged[at] ^ 0x10);
+    EXPECT_EQ(FailureOf(Kind, damaged, kWholeMiBs).rfind(Damaged(""), 0), 0u) << "at " << at;
+  }
+}
+
+TEST_P(Decompression, BytesAfterTheLastStreamFail) {
+  const std::string packed = Compress(Kind, Small());
+  const std::string signatureStart = Compress(Kind, "").substr(0, 1);
+  const struct {
+    std::string After;
+    std::string Message;
+  } cases[] = {
+      {"x", Damaged("trailing garbage")},
+      {"garbage that runs on and on\n", Damaged("trailing garbage")},
+      {signatureStart + "garbage", Damaged("trailing garbage")},
+      {Kind == TCompression::Xz ? "\0\0\0\0x"s : "\0"s, Damaged("trailing garbage")},
+      {Kind == TCompression::Xz ? "\0\0\0"s : "\0\0\0\0"s,
+       Kind == TCompression::Xz ? Damaged("bad stream padding") : Damaged("trailing garbage")},
+      {signatureStart, Truncated()},
+  };
+  for (const auto& c : cases) {
+    for (const TFeeding& feeding : {kWholeMiBs, TFeeding{{1}, kMiB}}) {
+      EXPECT_EQ(FailureOf(Kind, packed + c.After, feeding), c.Message) << Quoted(c.After);
+    }
+  }
+}
+
+TEST_P(Decompression, AFileOfAnotherFormatFails) {
+  const std::string expected = "Not in " + FormatName(Kind) + " format";
+  for (const TCompression other : {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz}) {
+    if (other == Kind) continue;
+    EXPECT_EQ(FailureOf(Kind, Compress(other, Small()), kWholeMiBs), expected);
+  }
+  EXPECT_EQ(FailureOf(Kind, "(;GM[Othello]PB[a]PW[b];)\n", kWholeMiBs), expected);
+}
+
+std::string TestName(const ::testing::TestParamInfo<TCompression>& test) {
+  return FormatName(test.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Decompression,
+                         ::testing::Values(TCompression::Gzip, TCompression::Bzip2,
+                                           TCompression::Xz),
+                         TestName);
+
+// Damage at known places gives the library's own reason.
+TEST(DecompressionDamage, AtKnownPlacesGivesTheLibrarysReason) {
+  const std::string sample = Small();
+  const struct {
+    TCompression Kind;
+    ptrdiff_t At;  // from the end when negative
+    char Byte;
+    std::string Message;
+  } cases[] = {
+      {TCompression::Gzip, 2, 7, "Damaged gzip stream (unknown compression method)"},
+      {TCompression::Gzip, -8, 0, "Damaged gzip stream (incorrect data check)"},
+      {TCompression::Gzip, -1, 1, "Damaged gzip stream (incorrect length check)"},
+      {TCompression::Gzip, 10, char(0xff), "Damaged gzip stream (invalid block type)"},
+      {TCompression::Bzip2, 3, '0', "Damaged bzip2 stream (bad header)"},
+      {TCompression::Bzip2, 4, 0, "Damaged bzip2 stream"},
+      {TCompression::Xz, 7, 0x7f, "Damaged xz stream"},
+      {TCompression::Xz, -1, 'z', "Damaged xz stream"},
+  };
+  for (const auto& c : cases) {
+    std::string packed = Compress(c.Kind, sample);
+    packed[size_t(c.At < 0 ? ptrdiff_t(packed.size()) + c.At : c.At)] = c.Byte;
+    EXPECT_EQ(FailureOf(c.Kind, packed, kWholeMiBs), c.Message) << c.At;
+  }
+}
+
+}  // namespace
