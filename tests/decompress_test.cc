@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace wthorize;
+
 using namespace std::string_literals;
 using wthorize::TCompression;
 
