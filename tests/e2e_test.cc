@@ -50,8 +50,9 @@ class ConverterTest : public TempDirTest {};
 TEST_F(ConverterTest, NoInputFile) {
   WriteFile("notes.txt", StandardGame("a", "b"));
   WriteFile("GGS_2002.wtb", "an older database");
-  const TProgramResult result = Run(WTHORIZE_BINARY, {"ignored", "--arguments"});
+  const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stderr, "wthorize: no *.ggf file in " + Dir() + "\n");
   EXPECT_EQ(result.Stdout, ReportStart +
                                "Exporting #0 GGS games (8x8 standard) to WTHOR database\r\n"
                                "0 of games have been exported\r\n"s);

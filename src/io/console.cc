@@ -14,15 +14,16 @@ namespace {
 constexpr std::string_view Where = "ConsoleLine while writing to standard output";
 
 std::string* Capture = nullptr;
+std::string* ErrorCapture = nullptr;
 
-// Writes all of `text` to standard output; 0, or the errno value of the failure (ENOSPC for a
-// write that stored nothing).
-int WriteAll(std::string_view text) noexcept {
+// Writes all of `text` to `fd`; 0, or the errno value of the failure (ENOSPC for a write that
+// stored nothing).
+int WriteAll(std::string_view text, int fd = STDOUT_FILENO) noexcept {
   while (!text.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      pollfd out{fd, POLLOUT, 0};
       if (poll(&out, 1, -1) < 0 && errno != EINTR) return errno;
       continue;
     }
@@ -56,5 +57,15 @@ void WriteConsoleNow(std::string_view text) noexcept {
 }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }
+
+void WriteErrorNow(std::string_view text) noexcept {
+  if (ErrorCapture) {
+    ErrorCapture->append(text);
+    return;
+  }
+  WriteAll(text, STDERR_FILENO);
+}
+
+void CaptureErrors(std::string* sink) { ErrorCapture = sink; }
 
 }  // namespace wthorize

@@ -22,4 +22,11 @@ void WriteConsoleNow(std::string_view text) noexcept;
 // nullptr restores standard output.
 void CaptureConsole(std::string* sink);
 
+// Writes `text` to standard error as it is, at once, ignoring a failure: the messages beside the
+// report (stderr lines, the progress line) must never end the run.
+void WriteErrorNow(std::string_view text) noexcept;
+
+// While `sink` is set, WriteErrorNow appends to *sink instead (tests).
+void CaptureErrors(std::string* sink);
+
 }  // namespace wthorize

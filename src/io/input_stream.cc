@@ -4,11 +4,16 @@
 
 namespace wthorize {
 
-TInputStream OpenInputStream(std::string_view name, std::string_view where) {
+TInputStream OpenInputStream(std::string_view name, std::string_view where,
+                             TCompression compression) {
   TInputStream stream;
   stream.Name = std::string(name);
   stream.File = OpenInputFile(name, where);
   stream.Block.reset(new char[InputBlockSize]);
+  if (compression != TCompression::None) {
+    stream.Decoder = StartDecompressor(compression, FileAction(where, "reading", name));
+    stream.Raw.reset(new char[InputBlockSize]);
+  }
   return stream;
 }
 
@@ -33,8 +38,27 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     stream.Memory.remove_prefix(block.size());
     return block;
   }
-  const size_t n = ReadBlock(stream.File, stream.Block.get(), InputBlockSize, where);
-  return std::string_view(stream.Block.get(), n);
+  if (!stream.Decoder.State) {
+    const size_t n = ReadBlock(stream.File, stream.Block.get(), InputBlockSize, where);
+    if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+    return std::string_view(stream.Block.get(), n);
+  }
+  const std::string action = FileAction(where, "reading", stream.Name);
+  for (;;) {
+    if (!stream.MoreDecoded && stream.RawRest.empty()) {
+      const size_t n = ReadBlock(stream.File, stream.Raw.get(), InputBlockSize, where);
+      if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+      if (n == 0) {
+        FinishDecompressing(stream.Decoder, action);
+        return {};
+      }
+      stream.RawRest = std::string_view(stream.Raw.get(), n);
+    }
+    const size_t decoded =
+        Decompress(stream.Decoder, stream.RawRest, stream.Block.get(), InputBlockSize, action);
+    stream.MoreDecoded = decoded == InputBlockSize;
+    if (decoded > 0) return std::string_view(stream.Block.get(), decoded);
+  }
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {

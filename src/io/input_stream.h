@@ -1,13 +1,17 @@
-// The bytes of one input, block by block: a file read in 1 MiB blocks, or bytes in memory cut
-// into blocks of chosen sizes (tests and fuzzing go through the same reading as files do).
+// The bytes of one input, block by block: a file read in 1 MiB blocks (decoded on the way when
+// it is a compressed archive), or bytes in memory cut into blocks of chosen sizes (tests and
+// fuzzing go through the same reading as files do).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/decompress.h"
 #include "io/files.h"
 
 namespace wthorize {
@@ -22,10 +26,19 @@ struct TInputStream {
   std::vector<size_t> Cuts;       // block sizes in memory, in turn, the last one repeated
   size_t CutIndex = 0;
   bool InMemory = false;
+  // A compressed file: its decoder, the raw block and what of it is not decoded yet.
+  TDecompressor Decoder;
+  std::unique_ptr<char[]> Raw;
+  std::string_view RawRest;
+  bool MoreDecoded = false;  // the last block filled the buffer: the decoder may hold more
+  // When set, the raw bytes read are added here (from whichever thread reads), for progress.
+  std::atomic<uint64_t>* BytesRead = nullptr;
 };
 
-// Opens the file `name` for reading (a regular file only; see OpenInputFile).
-TInputStream OpenInputStream(std::string_view name, std::string_view where);
+// Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
+// other than None its bytes are decoded as they are read.
+TInputStream OpenInputStream(std::string_view name, std::string_view where,
+                             TCompression compression = TCompression::None);
 
 // A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last
 // repeated; 0 counts as 1), or one block when `cuts` is empty. Never fails.
@@ -33,7 +46,7 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
                                std::vector<size_t> cuts = {});
 
 // The next block, valid until the next call; empty at the end of the input. Throws RunFailure
-// when the file cannot be read.
+// when the file cannot be read, or its compressed stream is damaged or cut short.
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where);
 
 // Closes the file and reports a failed close.

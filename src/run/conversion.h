@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "ggf/game_reading.h"
+#include "io/decompress.h"
 #include "io/files.h"
+#include "run/progress.h"
+#include "run/stats.h"
 #include "wthor/player_table.h"
 
 namespace wthorize {
@@ -25,6 +28,15 @@ struct TInput {
   std::string Name;
   std::optional<std::string_view> Text;  // set: read these bytes instead of the file
   std::vector<size_t> Cuts;              // in memory: the sizes of the blocks they are read in
+  TCompression Compression = TCompression::None;  // a file decoded as it is read
+};
+
+// Where the run is, for the line on standard error that a failure adds: the input being read
+// and, for a move text that cannot be read, its line and the text.
+struct TRunPlace {
+  std::string File;
+  uint64_t Line = 0;
+  std::string MoveText;
 };
 
 // The inputs of a run: listed once, at the start of the analysis pass, and read in both passes.
@@ -41,18 +53,33 @@ struct TOutputs {
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
   std::function<void()> BetweenPasses;      // called after the header is written (tests)
+  unsigned Jobs = 1;                        // threads that read games (1: none besides the run)
+  // A game whose move text cannot be read is passed over, with a line on standard error,
+  // instead of ending the run.
+  bool KeepGoing = false;
+  bool Stats = false;     // the table of what was met, on standard error at the end
+  bool Progress = false;  // the progress line on standard error
+  // The player table starts with these names, at their numbers, instead of "???" alone.
+  std::optional<std::vector<std::string>> InitialPlayers;
+  TRunPlace* Place = nullptr;  // kept up to date when given
 };
 
 // What the run holds for its whole length, and what each game's effects change.
 struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
+  const TRunOptions* Options = nullptr;
+  std::string_view Input;      // the name of the input being read
+  TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
+  TProgress* Progress = nullptr;
+  TRunPlace* Place = nullptr;
 };
 
 // The effects of one game, in input order: in the analysis pass, and for an incomplete game, its
 // names are registered; a complete game of the export pass is written (with the error line first
 // when its moves could not be turned to f5). A game whose move text cannot be read throws the
-// failed number conversion.
+// failed number conversion, or with KeepGoing is passed over (named on standard error once, in
+// the analysis pass).
 void CommitGame(TConversionState& state, TPass pass, const TGameRead& game);
 
 // Runs the whole sequence over the inputs that `list` gives, each read in both passes. On a

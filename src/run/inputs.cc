@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "io/ascii.h"
+#include "io/decompress.h"
 #include "io/failure.h"
 #include "io/files.h"
 
@@ -17,7 +18,14 @@ constexpr std::string_view Where = "ListGgfFiles";
 
 bool MatchesGgf(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".ggf"); }
 
-std::vector<TInput> ListGgfInputs(std::string_view shownAs) {
+TInput InputNamed(std::string_view name, bool decompress) {
+  TInput input;
+  input.Name = std::string(name);
+  if (decompress) input.Compression = CompressionOfName(name);
+  return input;
+}
+
+std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress) {
   std::vector<TInput> inputs;
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
   if (!directory) {
@@ -28,7 +36,8 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs) {
     errno = 0;
     const dirent* entry = readdir(directory.get());
     if (!entry) break;
-    if (MatchesGgf(entry->d_name)) inputs.push_back(TInput{entry->d_name, {}, {}});
+    if (MatchesGgf(entry->d_name) || (decompress && IsCompressedGgfName(entry->d_name)))
+      inputs.push_back(InputNamed(entry->d_name, decompress));
   }
   // readdir ends the listing with a null both at its end and on an error; only errno tells.
   if (errno != 0) {

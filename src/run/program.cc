@@ -5,13 +5,89 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "io/console.h"
 #include "io/failure.h"
 #include "run/inputs.h"
+#include "run/jobs.h"
+#include "run/options.h"
+#include "wthor/player_file_reading.h"
 
 namespace wthorize {
+
+namespace {
+
+int UsageError(const std::string& message) {
+  WriteErrorNow("wthorize: " + message + "\n" + UsageHint + "\n");
+  return ExitUsage;
+}
+
+// The directory the inputs are listed in, as the user knows it.
+std::string ShownDirectory(const TCommandLine& line) {
+  if (!line.Directory.empty()) return line.Directory;
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size())) return path.c_str();
+  return ".";
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+    if (bytes.size() > 16 + 20 * 65536) {
+      reason = "it is larger than any WTHOR player file";
+      close(fd);
+      return false;
+    }
+  }
+  close(fd);
+  return true;
+}
+
+// The line on standard error that names where the run failed, when it was reading an input.
+void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
+  if (place.File.empty()) return;
+  std::string line = "wthorize: " + place.File;
+  if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
+    line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
+            " cannot be read: " + failure.Message;
+  } else {
+    line += ": " + failure.Message;
+  }
+  WriteErrorNow(line + "\n");
+}
+
+int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
+  RunFailure failure(FailureKind::InputOutput, "", "");
+  try {
+    RunConversion(list, {}, options);
+    return ExitComplete;
+  } catch (const RunFailure& caught) {
+    failure = caught;
+  } catch (const std::bad_alloc&) {
+    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory");
+  }
+  WriteConsoleNow(FailureReport(failure));
+  ReportPlace(place, failure);
+  return ExitFailure;
+}
+
+}  // namespace
 
 void PrepareProcess() noexcept {
   // A descriptor 0, 1 or 2 that the caller closed would be the next one a file gets: the database
@@ -31,19 +107,50 @@ void ConvertWorkingDirectory(const TRunOptions& options) {
   RunConversion([] { return ListGgfInputs(); }, {}, options);
 }
 
-int RunWthorize() {
+int RunWthorize(const std::vector<std::string>& args) {
   PrepareProcess();
-  RunFailure failure(FailureKind::InputOutput, "", "");
-  try {
-    ConvertWorkingDirectory();
-    return 0;
-  } catch (const RunFailure& caught) {
-    failure = caught;
-  } catch (const std::bad_alloc&) {
-    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory");
+  TCommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, line, error)) return UsageError(error);
+  if (line.Help) {
+    WriteConsoleNow(UsageText());
+    return ExitComplete;
   }
-  WriteConsoleNow(FailureReport(failure));
-  return 1;
+  if (line.Version) {
+    WriteConsoleNow(VersionText());
+    return ExitComplete;
+  }
+  if (!line.Directory.empty() && chdir(line.Directory.c_str()) != 0)
+    return UsageError("cannot change to the directory '" + line.Directory +
+                      "': " + std::strerror(errno));
+  TRunOptions options;
+  options.Jobs = line.Jobs ? *line.Jobs : DefaultJobs();
+  options.KeepGoing = line.KeepGoing;
+  options.Stats = line.Stats;
+  options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
+  if (!line.PlayersFrom.empty()) {
+    std::string bytes, reason;
+    std::vector<std::string> names;
+    if (!ReadWholeFile(line.PlayersFrom, bytes, reason) ||
+        !ReadPlayerFileNames(bytes, names, reason))
+      return UsageError("cannot start the player table from '" + line.PlayersFrom +
+                        "': " + reason);
+    options.InitialPlayers = std::move(names);
+  }
+  TRunPlace place;
+  options.Place = &place;
+  const TInputLister list = [&]() {
+    std::vector<TInput> inputs;
+    if (!line.Files.empty()) {
+      for (const std::string& file : line.Files) inputs.push_back(InputNamed(file, line.Decompress));
+      return inputs;
+    }
+    const std::string shown = line.Directory.empty() ? "." : line.Directory;
+    inputs = ListGgfInputs(shown, line.Decompress);
+    if (inputs.empty()) WriteErrorNow("wthorize: no *.ggf file in " + ShownDirectory(line) + "\n");
+    return inputs;
+  };
+  return Convert(list, options, place);
 }
 
 }  // namespace wthorize

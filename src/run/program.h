@@ -1,9 +1,17 @@
-// The program wthorize: converts the working directory and reports how the run ended.
+// The program wthorize: its command line, the conversion, and how the run ended.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "run/conversion.h"
 
 namespace wthorize {
+
+// Exit statuses: a complete run; a failure ended it; a wrong command line.
+inline constexpr int ExitComplete = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
 
 // Makes the process safe to run in any surroundings: descriptors 0, 1 and 2 open (on /dev/null
 // where they were closed), SIGPIPE and SIGXFSZ ignored so that such writes fail instead.
@@ -12,8 +20,9 @@ void PrepareProcess() noexcept;
 // The whole run in the working directory: list the "*.ggf" entries, then run the sequence.
 void ConvertWorkingDirectory(const TRunOptions& options = {});
 
-// The program: prepares the process and runs the conversion; after a failure prints the
-// two-line failure report. Returns the exit status, 0 or 1.
-int RunWthorize();
+// The program with the arguments after its name: checks the command line before any file is
+// opened or created, runs the conversion, and after a failure prints the two-line failure report
+// (and one line on standard error naming the input). Returns the exit status.
+int RunWthorize(const std::vector<std::string>& args = {});
 
 }  // namespace wthorize

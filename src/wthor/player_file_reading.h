@@ -1,0 +1,19 @@
+// Reading an existing WTHOR player file (the federation's WTHOR.JOU, an earlier GGS.JOU) to
+// start the player table from: its names keep their numbers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wthorize {
+
+// The names of the player file held in `bytes`, by player number: each record's bytes up to its
+// first zero byte (all 20 when it has none). False, with the reason in `problem`, when the bytes
+// are no player file: shorter than the header, a header that counts games or has a board size,
+// or a size other than 16 + 20 times the header's name count. Does not throw but for
+// std::bad_alloc.
+bool ReadPlayerFileNames(std::string_view bytes, std::vector<std::string>& names,
+                         std::string& problem);
+
+}  // namespace wthorize
