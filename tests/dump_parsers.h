@@ -98,8 +98,8 @@ class TJsonReader {
   }
 
   void SkipSpace() {
-    while (At_ < In_.size() && (In_[At_] == ' ' || In_[At_] == '\t' || In_[At_] == '\n' ||
-                                In_[At_] == '\r'))
+    while (At_ < In_.size() &&
+           (In_[At_] == ' ' || In_[At_] == '\t' || In_[At_] == '\n' || In_[At_] == '\r'))
       ++At_;
   }
 
@@ -184,12 +184,26 @@ class TJsonReader {
       if (At_ >= In_.size()) return Fail("unfinished escape");
       const char e = In_[At_++];
       switch (e) {
-        case '"': case '\\': case '/': out += e; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+        case '\\':
+        case '/':
+          out += e;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           uint32_t code;
           if (!Hex4(code)) return false;
@@ -282,10 +296,14 @@ inline bool IsUtf8(std::string_view bytes) {
     size_t length = 1;
     uint32_t code = lead;
     if (lead >= 0x80) {
-      if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-      else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-      else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-      else return false;
+      if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, code = lead & 0x1F;
+      else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, code = lead & 0x0F;
+      else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, code = lead & 0x07;
+      else
+        return false;
       if (i + length > bytes.size()) return false;
       for (size_t k = 1; k < length; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return false;

@@ -140,8 +140,8 @@ std::string PlayersText(size_t names) {
 }
 
 std::string TournamentsText(size_t tournaments) {
-  return "WTHOR tournament file\ncreated: 2002-12-20\ntournaments: " +
-         std::to_string(tournaments) + "\n";
+  return "WTHOR tournament file\ncreated: 2002-12-20\ntournaments: " + std::to_string(tournaments) +
+         "\n";
 }
 
 const std::string Usage =
@@ -164,8 +164,8 @@ struct TListing {
 
 const std::vector<std::string> GameColumns = {"game",  "black",       "white",
                                               "score", "theoretical", "moves"};
-const std::vector<std::string> TournamentGameColumns = {
-    "game", "tournament", "black", "white", "score", "theoretical", "moves"};
+const std::vector<std::string> TournamentGameColumns = {"game",  "tournament",  "black", "white",
+                                                        "score", "theoretical", "moves"};
 const std::vector<std::string> NameColumns = {"number", "name"};
 
 TListing Games(std::string textHeader, TRows rows, std::string kinds = "nnnnnm") {
@@ -358,17 +358,16 @@ TEST_F(DumpTest, ListsWhatTheConverterWroteInEveryFormat) {
 
   const auto row = [](int number, std::string black, std::string white, const TPlayedGame& game) {
     const std::string score = std::to_string(game.BlackDiscs);
-    return std::vector<std::string>{std::to_string(number), black, white, score, score,
-                                    game.Moves};
+    return std::vector<std::string>{std::to_string(number), black, white, score, score, game.Moves};
   };
   {
     SCOPED_TRACE("named");
-    ExpectEveryFormat({"GGS_2002.wtb", "GGS.JOU"},
-                      Games(DatabaseText(2),
-                            {row(1, "Alice", "Bob", first),
-                             row(2, "ABCDEFGHIJKLMNOPQRS", "Alice", second)},
-                            "nssnnm"),
-                      "", 0);
+    ExpectEveryFormat(
+        {"GGS_2002.wtb", "GGS.JOU"},
+        Games(DatabaseText(2),
+              {row(1, "Alice", "Bob", first), row(2, "ABCDEFGHIJKLMNOPQRS", "Alice", second)},
+              "nssnnm"),
+        "", 0);
   }
   {
     SCOPED_TRACE("numbered");
@@ -512,13 +511,15 @@ std::vector<TFormatCase> FormatCases() {
        {{"a.wtb", Database(2, GameRecord(1, 0, 33, {56}, 1) + GameRecord(0, 1, 30, {56}, 0))},
         {"t.trn", openCup}},
        {"a.wtb", "t.trn"},
-       Games(DatabaseText(2), {{"1", "Cup", "1", "0", "33", "33", "f5"},
-                               {"2", "Open", "0", "1", "30", "30", "f5"}},
+       Games(DatabaseText(2),
+             {{"1", "Cup", "1", "0", "33", "33", "f5"}, {"2", "Open", "0", "1", "30", "30", "f5"}},
              "nsnnnnm"),
        "",
        0},
       {"AllThreeFilesInAnyOrder",
-       {{"a.wtb", Database(1, GameRecord(1, 0, 33, {56}, 1))}, {"p.jou", alice}, {"t.trn", openCup}},
+       {{"a.wtb", Database(1, GameRecord(1, 0, 33, {56}, 1))},
+        {"p.jou", alice},
+        {"t.trn", openCup}},
        {"t.trn", "a.wtb", "p.jou"},
        Games(DatabaseText(1), {{"1", "Cup", "Alice", "???", "33", "33", "f5"}}, "nsssnnm"),
        "",
@@ -615,9 +616,10 @@ std::vector<TFormatCase> FormatCases() {
 
       // 10x10 databases: 104-byte records, squares 12 * row + column.
       {"A10x10Database",
-       {{"a.wtb", Database(2, GameRecord10(1, 0, 100, {13, 130, 22, 121, 67}) +
-                                  GameRecord10(0, 1, 51, std::vector<uint8_t>(96, 130)),
-                          10)},
+       {{"a.wtb", Database(2,
+                           GameRecord10(1, 0, 100, {13, 130, 22, 121, 67}) +
+                               GameRecord10(0, 1, 51, std::vector<uint8_t>(96, 130)),
+                           10)},
         {"p.jou", alice}},
        {"a.wtb", "p.jou"},
        Games(DatabaseText(2, "10 (10x10)"),
@@ -632,14 +634,15 @@ std::vector<TFormatCase> FormatCases() {
        "",
        0},
       {"A10x10DatabaseWithProblems",
-       {{"a.wtb",
-         Database(1, GameRecord10(0, 0, 101, [] {
-                    std::vector<uint8_t> moves = {88, 12, 11, 131, 0};
-                    moves.resize(96);
-                    moves[95] = 13;
-                    return moves;
-                  }()),
-                  10)}},
+       {{"a.wtb", Database(1,
+                           GameRecord10(0, 0, 101,
+                                        [] {
+                                          std::vector<uint8_t> moves = {88, 12, 11, 131, 0};
+                                          moves.resize(96);
+                                          moves[95] = 13;
+                                          return moves;
+                                        }()),
+                           10)}},
        {"a.wtb"},
        Games(DatabaseText(1, "10 (10x10)"), {{"1", "0", "0", "101", "101", "d7 [12] [11] [131]"}}),
        "wthor-dump: a.wtb: game 1: black's score 101 is more than 100 discs\n"
@@ -763,8 +766,8 @@ std::vector<TCommandCase> CommandCases() {
   const std::string alice = PlayerFile({"???", "Alice"});
   const std::string game = GameRecord(1, 0, 33, {56, 64});
   const std::string awkward =
-      PlayerFile({"???", "a,b", "say \"hi\"", "two\r\nlines", "tab\there", "Caf\xE9",
-                  "Caf\xC3\xA9", "\x01\x7F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF"});
+      PlayerFile({"???", "a,b", "say \"hi\"", "two\r\nlines", "tab\there", "Caf\xE9", "Caf\xC3\xA9",
+                  "\x01\x7F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF"});
   return {
       {"NoArguments", {}, {}, "", "wthor-dump: no file given\n" + Usage, 2},
       {"OnlyOptions", {}, {"--csv"}, "", "wthor-dump: no file given\n" + Usage, 2},
@@ -910,13 +913,13 @@ TEST(DumpChecks, SquaresInA1Notation) {
     uint8_t Code;
     const char* Text;
   } cases[] = {
-      {Board8x8, 11, "a1"},     {Board8x8, 18, "h1"},     {Board8x8, 81, "a8"},
-      {Board8x8, 88, "h8"},     {Board8x8, 56, "f5"},     {Board8x8, 34, "d3"},
-      {Board8x8, 10, "[10]"},   {Board8x8, 19, "[19]"},   {Board8x8, 20, "[20]"},
-      {Board8x8, 89, "[89]"},   {Board8x8, 91, "[91]"},   {Board8x8, 255, "[255]"},
-      {Board8x8, 0, "[0]"},     {Board10x10, 13, "a1"},   {Board10x10, 22, "j1"},
-      {Board10x10, 121, "a10"}, {Board10x10, 130, "j10"}, {Board10x10, 67, "g5"},
-      {Board10x10, 88, "d7"},   {Board10x10, 12, "[12]"}, {Board10x10, 23, "[23]"},
+      {Board8x8, 11, "a1"},     {Board8x8, 18, "h1"},       {Board8x8, 81, "a8"},
+      {Board8x8, 88, "h8"},     {Board8x8, 56, "f5"},       {Board8x8, 34, "d3"},
+      {Board8x8, 10, "[10]"},   {Board8x8, 19, "[19]"},     {Board8x8, 20, "[20]"},
+      {Board8x8, 89, "[89]"},   {Board8x8, 91, "[91]"},     {Board8x8, 255, "[255]"},
+      {Board8x8, 0, "[0]"},     {Board10x10, 13, "a1"},     {Board10x10, 22, "j1"},
+      {Board10x10, 121, "a10"}, {Board10x10, 130, "j10"},   {Board10x10, 67, "g5"},
+      {Board10x10, 88, "d7"},   {Board10x10, 12, "[12]"},   {Board10x10, 23, "[23]"},
       {Board10x10, 24, "[24]"}, {Board10x10, 131, "[131]"}, {Board10x10, 133, "[133]"},
       {Board10x10, 11, "[11]"},
   };
@@ -990,10 +993,10 @@ TEST(DumpFormats, JsonStringsAndCsvFields) {
       {"\b\f\x1F", "\"\\u0008\\u000c\\u001f\"", "\b\f\x1F"},
       {"cr\rlf\n", "\"cr\\rlf\\n\"", "\"cr\rlf\n\""},
       {"\xC3\xA9\xE2\x82\xAC", "\"\xC3\xA9\xE2\x82\xAC\"", "\xC3\xA9\xE2\x82\xAC"},
-      {"\xC3", "\"\\u00c3\"", "\xC3"},                      // a sequence cut short
-      {"\xE2\x82", "\"\\u00e2\\u0082\"", "\xE2\x82"},       // the same, longer
+      {"\xC3", "\"\\u00c3\"", "\xC3"},                 // a sequence cut short
+      {"\xE2\x82", "\"\\u00e2\\u0082\"", "\xE2\x82"},  // the same, longer
       {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\"", "\xF4\x90\x80\x80"},  // > U+10FFFF
-      {"\xE0\x80\xAF", "\"\\u00e0\\u0080\\u00af\"", "\xE0\x80\xAF"},  // overlong
+      {"\xE0\x80\xAF", "\"\\u00e0\\u0080\\u00af\"", "\xE0\x80\xAF"},                 // overlong
       {"\xFF", "\"\\u00ff\"", "\xFF"},
   };
   for (const auto& c : cases) {

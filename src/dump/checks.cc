@@ -141,8 +141,8 @@ std::string NameOfRecord(std::string_view record, std::string_view what, size_t 
 }
 
 std::vector<std::string> ReadNames(TFileKind kind, std::string_view bytes, TFindings& findings) {
-  const size_t recordSize = kind == TFileKind::TournamentFile ? TournamentRecordSize
-                                                               : NameRecordSize;
+  const size_t recordSize =
+      kind == TFileKind::TournamentFile ? TournamentRecordSize : NameRecordSize;
   const char* what = RecordNoun(kind);
   CheckFileSize(bytes, HeaderOf(bytes).RecordCount, recordSize, what, findings);
   std::vector<std::string> names;

@@ -77,6 +77,22 @@ const char* PartOption(TFileKind kind) {
   return "";
 }
 
+TFileKind ListedKind(TPart part, const TInput* database, const TInput* players) {
+  switch (part) {
+    case TPart::Games:
+      return TFileKind::GameDatabase;
+    case TPart::Players:
+      return TFileKind::PlayerFile;
+    case TPart::Tournaments:
+      return TFileKind::TournamentFile;
+    case TPart::Default:
+      break;
+  }
+  return database  ? TFileKind::GameDatabase
+         : players ? TFileKind::PlayerFile
+                   : TFileKind::TournamentFile;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
@@ -145,17 +161,10 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
   TInput* database = byKind[static_cast<int>(TFileKind::GameDatabase)];
   TInput* players = byKind[static_cast<int>(TFileKind::PlayerFile)];
   TInput* tournaments = byKind[static_cast<int>(TFileKind::TournamentFile)];
-
-  TFileKind listed = database ? TFileKind::GameDatabase
-                     : players ? TFileKind::PlayerFile
-                               : TFileKind::TournamentFile;
-  if (options.Part == TPart::Games) listed = TFileKind::GameDatabase;
-  if (options.Part == TPart::Players) listed = TFileKind::PlayerFile;
-  if (options.Part == TPart::Tournaments) listed = TFileKind::TournamentFile;
+  const TFileKind listed = ListedKind(options.Part, database, players);
   if (byKind[static_cast<int>(listed)] == nullptr)
-    return UsageError(std::string(PartOption(listed)) + " needs " + KindName(listed) +
-                          " among the files",
-                      err);
+    return UsageError(
+        std::string(PartOption(listed)) + " needs " + KindName(listed) + " among the files", err);
 
   std::vector<std::string> playerNames, tournamentNames;
   if (players) playerNames = ReadNames(players->Kind, players->Bytes, players->Findings);
@@ -165,9 +174,9 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
   if (database) {
     const TNameFiles names = {players ? &playerNames : nullptr,
                               tournaments ? &tournamentNames : nullptr};
-    ListGameDatabase(database->Bytes, names, listed == TFileKind::GameDatabase ? format
-                                                                              : TFormat::Nothing,
-                     out, database->Findings);
+    ListGameDatabase(database->Bytes, names,
+                     listed == TFileKind::GameDatabase ? format : TFormat::Nothing, out,
+                     database->Findings);
   }
   if (listed != TFileKind::GameDatabase) {
     const TInput& file = *byKind[static_cast<int>(listed)];
@@ -176,7 +185,8 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   bool malformed = false;
-  for (const TInput& input : inputs) malformed = Report(input.Path, input.Findings, err) || malformed;
+  for (const TInput& input : inputs)
+    malformed = Report(input.Path, input.Findings, err) || malformed;
   return Flushed(out, err, malformed ? ExitMalformed : ExitListed);
 }
 

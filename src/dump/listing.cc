@@ -18,7 +18,7 @@ TValue Text(std::string text) { return {TValueKind::Text, std::move(text), {}}; 
 // The name of `number` in `names`; without names the number itself, and a number outside them
 // as its digits and a finding.
 TValue NameCell(uint32_t number, const std::vector<std::string>* names, size_t game,
-               std::string_view what, TFileKind file, TFindings& findings) {
+                std::string_view what, TFileKind file, TFindings& findings) {
   if (names == nullptr) return Number(number);
   if (number < names->size()) return Text((*names)[number]);
   const bool players = file == TFileKind::PlayerFile;
@@ -30,7 +30,7 @@ TValue NameCell(uint32_t number, const std::vector<std::string>* names, size_t g
 }
 
 TValue ScoreCell(uint8_t score, unsigned squares, size_t game, std::string_view which,
-                TFindings& findings) {
+                 TFindings& findings) {
   if (score > squares)
     Note(findings, "game " + std::to_string(game) + ": " + std::string(which) + " " +
                        std::to_string(score) + " is more than " + std::to_string(squares) +
@@ -69,23 +69,24 @@ void ListGameDatabase(std::string_view bytes, const TNameFiles& names, TFormat f
     cells.clear();
     cells.push_back(Number(game));
     if (tournaments)
-      cells.push_back(NameCell(GetU16(at + RecordTournament), names.Tournaments, game,
-                               "tournament", TFileKind::TournamentFile, findings));
-    cells.push_back(NameCell(GetU16(at + RecordBlackPlayer), names.Players, game,
-                             "black player", TFileKind::PlayerFile, findings));
-    cells.push_back(NameCell(GetU16(at + RecordWhitePlayer), names.Players, game,
-                             "white player", TFileKind::PlayerFile, findings));
+      cells.push_back(NameCell(GetU16(at + RecordTournament), names.Tournaments, game, "tournament",
+                               TFileKind::TournamentFile, findings));
+    cells.push_back(NameCell(GetU16(at + RecordBlackPlayer), names.Players, game, "black player",
+                             TFileKind::PlayerFile, findings));
+    cells.push_back(NameCell(GetU16(at + RecordWhitePlayer), names.Players, game, "white player",
+                             TFileKind::PlayerFile, findings));
     cells.push_back(ScoreCell(at[RecordBlackScore], squares, game, "black's score", findings));
     cells.push_back(
         ScoreCell(at[RecordTheoreticalScore], squares, game, "the theoretical score", findings));
-    cells.push_back({TValueKind::List, "", MoveList(board, record.substr(RecordMoves), game, findings)});
+    cells.push_back(
+        {TValueKind::List, "", MoveList(board, record.substr(RecordMoves), game, findings)});
     WriteRow(table, cells);
   }
   EndTable(table);
 }
 
-void ListNameFile(TFileKind kind, const TWthorHeader& header,
-                  const std::vector<std::string>& names, TFormat format, std::ostream& out) {
+void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
+                  TFormat format, std::ostream& out) {
   if (format == TFormat::Text) {
     const bool players = kind == TFileKind::PlayerFile;
     out << (players ? "WTHOR player file\n" : "WTHOR tournament file\n")

@@ -34,7 +34,7 @@ void ListGameDatabase(std::string_view bytes, const TNameFiles& names, TFormat f
 
 // Lists the names of a player or tournament file: in text its header (creation date, count of
 // records), then one row per name, numbered from 0 as the game records number them.
-void ListNameFile(TFileKind kind, const TWthorHeader& header,
-                  const std::vector<std::string>& names, TFormat format, std::ostream& out);
+void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
+                  TFormat format, std::ostream& out);
 
 }  // namespace wthor_dump

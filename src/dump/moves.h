@@ -15,10 +15,10 @@
 namespace wthor_dump {
 
 struct TBoardGeometry {
-  unsigned Size = 8;         // squares per row and per column
-  unsigned CodeBase = 10;    // square code = CodeBase * row + column, rows and columns from 1
-  size_t RecordSize = 68;    // bytes of a game record
-  size_t MoveBytes = 60;     // bytes of moves at the end of the record
+  unsigned Size = 8;       // squares per row and per column
+  unsigned CodeBase = 10;  // square code = CodeBase * row + column, rows and columns from 1
+  size_t RecordSize = 68;  // bytes of a game record
+  size_t MoveBytes = 60;   // bytes of moves at the end of the record
 };
 
 inline constexpr TBoardGeometry Board8x8 = {8, 10, 68, 60};

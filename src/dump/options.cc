@@ -77,7 +77,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       options.Format = format;
       formatGiven = true;
     } else if (arg == "--games" || arg == "--players" || arg == "--tournaments") {
-      part = arg == "--games" ? TPart::Games
+      part = arg == "--games"     ? TPart::Games
              : arg == "--players" ? TPart::Players
                                   : TPart::Tournaments;
       if (partGiven && options.Part != part)
@@ -91,8 +91,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
   if (options.Help || options.Version) return true;
   if (options.Files.empty()) return Fail(error, "no file given");
   if (options.Files.size() > 3)
-    return Fail(error, "at most three files: a game database, a player file and a tournament "
-                       "file");
+    return Fail(error,
+                "at most three files: a game database, a player file and a tournament "
+                "file");
   return true;
 }
 
