@@ -31,7 +31,7 @@ const char* const HelpText =
     "               black       the black player, by name when a player file is given\n"
     "               white       the white player, the same way\n"
     "               score       Black's discs at the end\n"
-    "               theoretical Black's discs with perfect play from the database's depth\n"
+    "               theoretical the theoretical score, as the file gives it\n"
     "               moves       in a1 notation, a1..h8 (8x8) or a1..j10 (10x10): f5d6c3...\n"
     "  players      number      the player's number, from 0\n"
     "               name        the name's bytes, unchanged\n"
