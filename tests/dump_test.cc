@@ -1,12 +1,18 @@
-// wthor-dump: the listing of real converter output, and its findings on malformed WTHOR files.
+// wthor-dump as its users run it: the built program on real files in a fresh directory — the
+// converter's output and crafted WTHOR files — listed as text, CSV and JSON, and checked. CSV and
+// JSON are read back with strict parsers, so every format must give the same records.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dump/checks.h"
+#include "dump/table.h"
+#include "dump_parsers.h"
 #include "othello/board.h"
 #include "run_fixture.h"
 #include "wthor/layout.h"
@@ -16,6 +22,8 @@ namespace {
 using namespace wthorize;
 
 using namespace wthor_dump;
+using dump_parsers::TJson;
+using namespace std::string_literals;
 
 // ---- Games played by the board rules, written as GGF ----
 
@@ -25,7 +33,7 @@ std::string SquareText(TSquare square) {
 
 struct TPlayedGame {
   std::string MoveTags;  // "]B[f5//1.0]W[d6//1.0..." as GGS writes it, passes as PA
-  std::string Moves;     // the moves without passes in a1 notation, as wthor-dump lists them
+  std::string Moves;     // the moves without passes in a1 notation, separated by spaces
   int32_t BlackDiscs = 0;
 };
 
@@ -58,7 +66,7 @@ TPlayedGame PlayGame(size_t pick, int maxMoves = 60) {
       const TSquare square = played == 0 ? SquareAt(5, 6) : moves[pick % moves.size()];
       PlayMove(board, mover, Opponent(mover), square);
       game.MoveTags += tag + SquareText(square) + "//1.25";
-      game.Moves += SquareText(square);
+      game.Moves += (game.Moves.empty() ? "" : " ") + SquareText(square);
       ++played;
     }
     mover = Opponent(mover);
@@ -84,9 +92,11 @@ std::string HeaderBytes(const TWthorHeader& header) {
 }
 
 std::string GameRecord(uint16_t black, uint16_t white, uint8_t score,
-                       const std::vector<uint8_t>& moves) {
-  std::string record(GameRecordSize, '\0');
+                       const std::vector<uint8_t>& moves, uint16_t tournament = 0,
+                       const TBoardGeometry& board = Board8x8) {
+  std::string record(board.RecordSize, '\0');
   uint8_t* at = reinterpret_cast<uint8_t*>(record.data());
+  PutU16(at + RecordTournament, tournament);
   PutU16(at + RecordBlackPlayer, black);
   PutU16(at + RecordWhitePlayer, white);
   at[RecordBlackScore] = score;
@@ -95,18 +105,31 @@ std::string GameRecord(uint16_t black, uint16_t white, uint8_t score,
   return record;
 }
 
+std::string GameRecord10(uint16_t black, uint16_t white, uint8_t score,
+                         const std::vector<uint8_t>& moves) {
+  return GameRecord(black, white, score, moves, 0, Board10x10);
+}
+
 std::string Database(uint32_t count, const std::string& records, uint8_t boardSize = 8) {
   TWthorHeader header = GameDatabaseHeader(count);
   header.BoardSize = boardSize;
   return HeaderBytes(header) + records;
 }
 
-// Name records of the given bytes, each padded with zero bytes to 20.
-std::string PlayerFile(const std::vector<std::string>& names) {
+// Name records of `recordSize` bytes holding the given bytes, padded with zero bytes; the header
+// is the player file's, which tournament files share.
+std::string NameFile(const std::vector<std::string>& names, size_t recordSize) {
   std::string bytes = HeaderBytes(PlayerFileHeader(static_cast<uint16_t>(names.size())));
-  for (const std::string& name : names)
-    bytes += name + std::string(NameRecordSize - name.size(), '\0');
+  for (const std::string& name : names) bytes += name + std::string(recordSize - name.size(), '\0');
   return bytes;
+}
+
+std::string PlayerFile(const std::vector<std::string>& names) {
+  return NameFile(names, NameRecordSize);
+}
+
+std::string TournamentFile(const std::vector<std::string>& names) {
+  return NameFile(names, TournamentRecordSize);
 }
 
 std::string DatabaseText(uint32_t games, std::string_view boardSize = "8 (8x8)") {
@@ -114,11 +137,151 @@ std::string DatabaseText(uint32_t games, std::string_view boardSize = "8 (8x8)")
          "\nyear of the games: 2002\nboard size: " + std::string(boardSize) + "\ndepth: 1\n";
 }
 
-const std::string Columns = "game\tblack\twhite\tscore\ttheoretical\tmoves\n";
+std::string PlayersText(size_t names) {
+  return "WTHOR player file\ncreated: 2002-12-20\nnames: " + std::to_string(names) + "\n";
+}
+
+std::string TournamentsText(size_t tournaments) {
+  return "WTHOR tournament file\ncreated: 2002-12-20\ntournaments: " + std::to_string(tournaments) +
+         "\n";
+}
 
 const std::string Usage =
-    "usage: wthor-dump FILE.wtb [PLAYERS.JOU]   list a WTHOR game database\n"
-    "       wthor-dump PLAYERS.JOU              list a WTHOR player file\n";
+    "usage: wthor-dump [--csv | --json] [--games | --players | --tournaments] FILE...\n"
+    "       wthor-dump --check FILE...\n"
+    "       wthor-dump --help | --version\n";
+
+// ---- What a listing holds, in every format ----
+
+using TRows = std::vector<std::vector<std::string>>;
+
+// A listing as a consumer reads it. Moves are written separated by spaces: the text and CSV
+// forms join them, JSON holds them as an array.
+struct TListing {
+  std::string TextHeader;            // the text form's lines before the column names
+  std::vector<std::string> Columns;  // none: nothing is listed
+  std::string JsonKinds;             // per column: n a JSON number, s a string, m the moves
+  TRows Rows;
+};
+
+const std::vector<std::string> GameColumns = {"game",  "black",       "white",
+                                              "score", "theoretical", "moves"};
+const std::vector<std::string> TournamentGameColumns = {"game",  "tournament",  "black", "white",
+                                                        "score", "theoretical", "moves"};
+const std::vector<std::string> NameColumns = {"number", "name"};
+
+TListing Games(std::string textHeader, TRows rows, std::string kinds = "nnnnnm") {
+  const std::vector<std::string>& columns =
+      kinds.size() == GameColumns.size() ? GameColumns : TournamentGameColumns;
+  return {std::move(textHeader), columns, std::move(kinds), std::move(rows)};
+}
+
+TListing Names(std::string textHeader, const std::vector<std::string>& names) {
+  TRows rows;
+  for (size_t k = 0; k < names.size(); ++k) rows.push_back({std::to_string(k), names[k]});
+  return {std::move(textHeader), NameColumns, "ns", std::move(rows)};
+}
+
+const TListing Nothing = {};
+
+std::string Joined(const std::string& moves) {
+  std::string text;
+  for (const char c : moves)
+    if (c != ' ') text += c;
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& moves) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < moves.size()) {
+    const size_t end = std::min(moves.find(' ', start), moves.size());
+    items.push_back(moves.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+// The row with its moves joined, as text and CSV show it.
+std::vector<std::string> PlainRow(const TListing& listing, const std::vector<std::string>& row) {
+  std::vector<std::string> plain = row;
+  for (size_t i = 0; i < plain.size() && i < listing.JsonKinds.size(); ++i)
+    if (listing.JsonKinds[i] == 'm') plain[i] = Joined(plain[i]);
+  return plain;
+}
+
+std::string TextListing(const TListing& listing) {
+  if (listing.Columns.empty()) return "";
+  const auto line = [](const std::vector<std::string>& cells) {
+    std::string text;
+    for (size_t i = 0; i < cells.size(); ++i) text += (i > 0 ? "\t" : "") + cells[i];
+    return text + "\n";
+  };
+  std::string text = listing.TextHeader + line(listing.Columns);
+  for (const auto& row : listing.Rows) text += line(PlainRow(listing, row));
+  return text;
+}
+
+void ExpectCsv(const std::string& csv, const TListing& listing) {
+  if (listing.Columns.empty()) {
+    EXPECT_EQ(csv, "");
+    return;
+  }
+  TRows records;
+  std::string error;
+  ASSERT_TRUE(dump_parsers::ParseCsv(csv, records, error)) << error << "\n" << csv;
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0], listing.Columns);
+  TRows expected;
+  for (const auto& row : listing.Rows) expected.push_back(PlainRow(listing, row));
+  EXPECT_EQ(TRows(records.begin() + 1, records.end()), expected);
+}
+
+void ExpectJson(const std::string& json, const TListing& listing) {
+  if (listing.Columns.empty()) {
+    EXPECT_EQ(json, "");
+    return;
+  }
+  ASSERT_TRUE(dump_parsers::IsUtf8(json));
+  TJson value;
+  std::string error;
+  ASSERT_TRUE(dump_parsers::TJsonReader(json).Read(value, error)) << error << "\n" << json;
+  ASSERT_EQ(value.Type, TJson::TType::Array);
+  ASSERT_EQ(value.Items.size(), listing.Rows.size());
+  // One object to a line, between the lines of the brackets.
+  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), std::ptrdiff_t(listing.Rows.size()) + 2);
+  for (size_t r = 0; r < listing.Rows.size(); ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    const TJson& object = value.Items[r];
+    ASSERT_EQ(object.Type, TJson::TType::Object);
+    ASSERT_EQ(object.Members.size(), listing.Columns.size());
+    for (size_t c = 0; c < listing.Columns.size(); ++c) {
+      const auto& [name, cell] = object.Members[c];
+      const std::string& expected = listing.Rows[r][c];
+      EXPECT_EQ(name, listing.Columns[c]);
+      switch (listing.JsonKinds[c]) {
+        case 'n':
+          EXPECT_EQ(cell.Type, TJson::TType::Number) << name;
+          EXPECT_EQ(cell.Text, expected) << name;
+          break;
+        case 's':
+          EXPECT_EQ(cell.Type, TJson::TType::String) << name;
+          EXPECT_EQ(cell.Text, expected) << name;
+          break;
+        case 'm': {
+          ASSERT_EQ(cell.Type, TJson::TType::Array) << name;
+          std::vector<std::string> moves;
+          for (const TJson& move : cell.Items) {
+            EXPECT_EQ(move.Type, TJson::TType::String);
+            moves.push_back(move.Text);
+          }
+          EXPECT_EQ(moves, Split(expected));
+          break;
+        }
+      }
+    }
+  }
+}
 
 struct TDumpResult {
   std::string Stdout, Stderr;
@@ -134,9 +297,37 @@ class DumpTest : public TempDirTest {
     const TProgramResult result = Run("/bin/sh", shell);
     return {result.Stdout, ReadFile("dump-stderr"), result.ExitStatus};
   }
+
+  // Lists `args` as text, CSV and JSON and checks them with --check: the same records in every
+  // format, the same problems and exit status every time.
+  void ExpectEveryFormat(const std::vector<std::string>& args, const TListing& listing,
+                         const std::string& problems, int exitStatus) const {
+    const auto run = [&](const char* option) {
+      std::vector<std::string> all = {option};
+      all.insert(all.end(), args.begin(), args.end());
+      return RunDump(option[0] != '\0' ? all : args);
+    };
+    struct TForm {
+      const char* Option;
+      void (*Expect)(const std::string&, const TListing&);
+    };
+    const TForm forms[] = {
+        {"", [](const std::string& out, const TListing& l) { EXPECT_EQ(out, TextListing(l)); }},
+        {"--csv", ExpectCsv},
+        {"--json", ExpectJson},
+        {"--check", [](const std::string& out, const TListing&) { EXPECT_EQ(out, ""); }},
+    };
+    for (const TForm& form : forms) {
+      SCOPED_TRACE(*form.Option ? form.Option : "text");
+      const TDumpResult result = run(form.Option);
+      form.Expect(result.Stdout, listing);
+      EXPECT_EQ(result.Stderr, problems);
+      EXPECT_EQ(result.ExitStatus, exitStatus);
+    }
+  }
 };
 
-// ---- Round trip through the converter ----
+// ---- Round trips through the converter ----
 
 // The example archive shipped with the project: the four complete games it holds, turned to
 // start with f5 (the second starts with d3, the third with c4 and holds a pass).
@@ -146,7 +337,7 @@ TEST_F(DumpTest, ListsTheExampleGames) {
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
   const TDumpResult result = RunDump({"GGS_2002.wtb", "GGS.JOU"});
   EXPECT_EQ(result.Stdout,
-            DatabaseText(4) + Columns +
+            DatabaseText(4) + "game\tblack\twhite\tscore\ttheoretical\tmoves\n" +
                 "1\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
                 "d6a2c1b1h8d1a5h2e2b7a6g3f7g2h5d2b6h7g1h6a1a7d8f1h1b3e1b8a8a3f8\n"
                 "2\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
@@ -159,7 +350,7 @@ TEST_F(DumpTest, ListsTheExampleGames) {
   EXPECT_EQ(result.ExitStatus, 0);
 }
 
-TEST_F(DumpTest, ListsWhatTheConverterWrote) {
+TEST_F(DumpTest, ListsWhatTheConverterWroteInEveryFormat) {
   const TPlayedGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);
   const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   WriteFile("games.ggf", GgfGame("Alice", "Bob", first) + "\n" +
@@ -167,34 +358,405 @@ TEST_F(DumpTest, ListsWhatTheConverterWrote) {
                              GgfGame(longName, "ALICE", second) + "\n");
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
 
-  const auto gameLine = [](int number, std::string_view black, std::string_view white,
-                           const TPlayedGame& game) {
+  const auto row = [](int number, std::string black, std::string white, const TPlayedGame& game) {
     const std::string score = std::to_string(game.BlackDiscs);
-    return std::to_string(number) + "\t" + std::string(black) + "\t" + std::string(white) + "\t" +
-           score + "\t" + score + "\t" + game.Moves + "\n";
+    return std::vector<std::string>{std::to_string(number), black, white, score, score, game.Moves};
   };
-  TDumpResult named = RunDump({"GGS_2002.wtb", "GGS.JOU"});
-  EXPECT_EQ(named.Stdout, DatabaseText(2) + Columns + gameLine(1, "Alice", "Bob", first) +
-                              gameLine(2, "ABCDEFGHIJKLMNOPQRS", "Alice", second));
-  EXPECT_EQ(named.Stderr, "");
-  EXPECT_EQ(named.ExitStatus, 0);
-
-  TDumpResult numbered = RunDump({"GGS_2002.wtb"});
-  EXPECT_EQ(numbered.Stdout, DatabaseText(2) + Columns + gameLine(1, "1", "2", first) +
-                                 gameLine(2, "5", "1", second));
-  EXPECT_EQ(numbered.ExitStatus, 0);
-
-  TDumpResult players = RunDump({"GGS.JOU"});
-  EXPECT_EQ(players.Stdout,
-            "WTHOR player file\ncreated: 2002-12-20\nnames: 6\nnumber\tname\n"
-            "0\t???\n1\tAlice\n2\tBob\n3\tCarol\n4\tDave\n5\tABCDEFGHIJKLMNOPQRS\n");
-  EXPECT_EQ(players.Stderr, "");
-  EXPECT_EQ(players.ExitStatus, 0);
+  {
+    SCOPED_TRACE("named");
+    ExpectEveryFormat(
+        {"GGS_2002.wtb", "GGS.JOU"},
+        Games(DatabaseText(2),
+              {row(1, "Alice", "Bob", first), row(2, "ABCDEFGHIJKLMNOPQRS", "Alice", second)},
+              "nssnnm"),
+        "", 0);
+  }
+  {
+    SCOPED_TRACE("numbered");
+    ExpectEveryFormat({"GGS_2002.wtb"},
+                      Games(DatabaseText(2), {row(1, "1", "2", first), row(2, "5", "1", second)}),
+                      "", 0);
+  }
+  {
+    SCOPED_TRACE("players");
+    ExpectEveryFormat(
+        {"GGS.JOU"},
+        Names(PlayersText(6), {"???", "Alice", "Bob", "Carol", "Dave", "ABCDEFGHIJKLMNOPQRS"}), "",
+        0);
+  }
 }
 
-// ---- Malformed files and wrong arguments ----
+// ---- Crafted files, in every format ----
 
-struct TDumpCase {
+struct TFormatCase {
+  const char* Name;
+  std::vector<std::pair<std::string, std::string>> Files;
+  std::vector<std::string> Args;
+  TListing Listing;
+  std::string Stderr;
+  int ExitStatus;
+};
+
+std::vector<TFormatCase> FormatCases() {
+  const std::string alice = PlayerFile({"???", "Alice"});
+  const std::string game = GameRecord(1, 0, 33, {56, 64});
+  const std::string openCup = TournamentFile({"Open", "Cup"});
+  const std::string name25 = "Championnat de France 202";
+  static_assert(sizeof "Championnat de France 202" == 26);
+
+  std::string manyBadGames, manyMessages;
+  TRows manyRows;
+  for (int k = 1; k <= 102; ++k) {
+    manyBadGames += GameRecord(0, 0, 0, {19});
+    manyRows.push_back({std::to_string(k), "0", "0", "0", "0", "[19]"});
+    if (k <= 100)
+      manyMessages += "wthor-dump: a.wtb: game " + std::to_string(k) +
+                      ": move 1 is the byte 19, which is no square\n";
+  }
+  std::vector<std::string> manyTournaments;
+  for (int k = 0; k < 500; ++k) manyTournaments.push_back("Tournament " + std::to_string(k));
+
+  const TWthorHeader otherProducer = {19, 98, 7, 31, 1, 0, 1997, 0, 0, 0, 0};
+  TWthorHeader noDate = GameDatabaseHeader(1);
+  noDate.Century = noDate.Year = noDate.Month = noDate.Day = 0;
+  const auto withHeaderByte = [](std::string bytes, size_t offset, uint8_t value) {
+    bytes[offset] = static_cast<char>(value);
+    return bytes;
+  };
+  const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s;
+  const std::string ggf =
+      "(;GM[Othello]PC[GGS/os]DT[2002.03.04_05:06:07.GMT]PB[a]PW[b]TY[8]RE[+0.000];)\n";
+
+  return {
+      // Well-formed files of the converter's kind and of others.
+      {"Named",
+       {{"a.wtb", Database(1, game)}, {"p.jou", alice}},
+       {"a.wtb", "p.jou"},
+       Games(DatabaseText(1), {{"1", "Alice", "???", "33", "33", "f5 d6"}}, "nssnnm"),
+       "",
+       0},
+      {"OtherProducerBoardSize0ByContent",
+       {{"games.dat", HeaderBytes(otherProducer) + GameRecord(3, 4, 64, {56, 46, 35})}},
+       {"games.dat"},
+       Games("WTHOR game database\ncreated: 1998-07-31\ngames: 1\nyear of the games: 1997\n"
+             "board size: 0 (8x8)\ndepth: 0\n",
+             {{"1", "3", "4", "64", "64", "f5 f4 e3"}}),
+       "",
+       0},
+      {"NoCreationDate",
+       {{"a.wtb", HeaderBytes(noDate) + game}},
+       {"a.wtb"},
+       Games("WTHOR game database\ncreated: 0000-00-00\ngames: 1\nyear of the games: 2002\n"
+             "board size: 8 (8x8)\ndepth: 1\n",
+             {{"1", "1", "0", "33", "33", "f5 d6"}}),
+       "",
+       0},
+      {"EmptyDatabase", {{"a.wtb", Database(0, "")}}, {"a.wtb"}, Games(DatabaseText(0), {}), "", 0},
+      {"PlayerFileByContent",
+       {{"names.bin", alice}},
+       {"names.bin"},
+       Names(PlayersText(2), {"???", "Alice"}),
+       "",
+       0},
+      {"TournamentFileByContent",
+       {{"events.bin", openCup}},
+       {"events.bin"},
+       Names(TournamentsText(2), {"Open", "Cup"}),
+       "",
+       0},
+      {"NamesThatNeedQuotingInCsv",
+       {{"p.jou", PlayerFile({"???", "Smith, John", "say \"hi\"", "Zo\xC3\xAB", ""})}},
+       {"p.jou"},
+       Names(PlayersText(5), {"???", "Smith, John", "say \"hi\"", "Zo\xC3\xAB", ""}),
+       "",
+       0},
+
+      // Tournament files, alone and naming the tournaments of games.
+      {"TournamentFileOfNoRecords",
+       {{"t.trn", TournamentFile({})}},
+       {"t.trn"},
+       Names(TournamentsText(0), {}),
+       "",
+       0},
+      {"TournamentFileOfOneRecord",
+       {{"t.trn", TournamentFile({"Open"})}},
+       {"t.trn"},
+       Names(TournamentsText(1), {"Open"}),
+       "",
+       0},
+      {"TournamentFileOfManyRecords",
+       {{"WTHOR.TRN", TournamentFile(manyTournaments)}},
+       {"WTHOR.TRN"},
+       Names(TournamentsText(500), manyTournaments),
+       "",
+       0},
+      {"TournamentNameOf25Bytes",
+       {{"t.trn", TournamentFile({"Open", name25})}},
+       {"t.trn"},
+       Names(TournamentsText(2), {"Open", name25}),
+       "",
+       0},
+      {"TournamentNameWithoutItsZeroByte",
+       {{"t.trn", TournamentFile({"Open", name25 + "2"})}},
+       {"t.trn"},
+       Names(TournamentsText(2), {"Open", name25 + "2"}),
+       "wthor-dump: t.trn: tournament 1: no zero byte in its 26-byte record\n",
+       1},
+      {"TournamentFileShorterThanItsCount",
+       {{"t.trn", openCup.substr(0, 16 + 26)}},
+       {"t.trn"},
+       Names(TournamentsText(2), {"Open"}),
+       "wthor-dump: t.trn: file size 42 does not match the tournament count 2 of the header "
+       "(16 + 26 * 2 = 68 bytes)\n",
+       1},
+      {"GamesWithTheirTournaments",
+       {{"a.wtb", Database(2, GameRecord(1, 0, 33, {56}, 1) + GameRecord(0, 1, 30, {56}, 0))},
+        {"t.trn", openCup}},
+       {"a.wtb", "t.trn"},
+       Games(DatabaseText(2),
+             {{"1", "Cup", "1", "0", "33", "33", "f5"}, {"2", "Open", "0", "1", "30", "30", "f5"}},
+             "nsnnnnm"),
+       "",
+       0},
+      {"AllThreeFilesInAnyOrder",
+       {{"a.wtb", Database(1, GameRecord(1, 0, 33, {56}, 1))},
+        {"p.jou", alice},
+        {"t.trn", openCup}},
+       {"t.trn", "a.wtb", "p.jou"},
+       Games(DatabaseText(1), {{"1", "Cup", "Alice", "???", "33", "33", "f5"}}, "nsssnnm"),
+       "",
+       0},
+      {"TournamentOutsideTheTournamentFile",
+       {{"a.wtb", Database(1, GameRecord(1, 0, 33, {56}, 7))}, {"t.trn", openCup}},
+       {"a.wtb", "t.trn"},
+       Games(DatabaseText(1), {{"1", "7", "1", "0", "33", "33", "f5"}}, "nsnnnnm"),
+       "wthor-dump: a.wtb: game 1: tournament number 7 is outside the tournament file (2 "
+       "tournaments)\n",
+       1},
+
+      // One part of several files; the others are checked all the same.
+      {"PlayersOfSeveralFiles",
+       {{"a.wtb", Database(1, GameRecord(1, 9, 33, {56}))}, {"p.jou", alice}},
+       {"--players", "a.wtb", "p.jou"},
+       Names(PlayersText(2), {"???", "Alice"}),
+       "wthor-dump: a.wtb: game 1: white player number 9 is outside the player file (2 names)\n",
+       1},
+      {"TournamentsOfSeveralFiles",
+       {{"a.wtb", Database(1, game)}, {"p.jou", alice}, {"t.trn", openCup}},
+       {"a.wtb", "p.jou", "t.trn", "--tournaments"},
+       Names(TournamentsText(2), {"Open", "Cup"}),
+       "",
+       0},
+      {"GamesOfSeveralFiles",
+       {{"a.wtb", Database(1, game)}, {"p.jou", alice}},
+       {"--games", "p.jou", "a.wtb"},
+       Games(DatabaseText(1), {{"1", "Alice", "???", "33", "33", "f5 d6"}}, "nssnnm"),
+       "",
+       0},
+      {"PlayersBeforeTournamentsWithoutADatabase",
+       {{"p.jou", alice}, {"t.trn", TournamentFile({name25 + "2"})}},
+       {"t.trn", "p.jou"},
+       Names(PlayersText(2), {"???", "Alice"}),
+       "wthor-dump: t.trn: tournament 0: no zero byte in its 26-byte record\n",
+       1},
+
+      // Malformed records: listed as far as they can be read.
+      {"FewerRecordsThanTheHeaderCounts",
+       {{"a.wtb", Database(2, game)}},
+       {"a.wtb"},
+       Games(DatabaseText(2), {{"1", "1", "0", "33", "33", "f5 d6"}}),
+       "wthor-dump: a.wtb: file size 84 does not match the game count 2 of the header "
+       "(16 + 68 * 2 = 152 bytes)\n",
+       1},
+      {"PlayerFileShorterThanItsCount",
+       {{"p.jou", alice.substr(0, 36)}},
+       {"p.jou"},
+       Names(PlayersText(2), {"???"}),
+       "wthor-dump: p.jou: file size 36 does not match the name count 2 of the header "
+       "(16 + 20 * 2 = 56 bytes)\n",
+       1},
+      {"PlayerOutsideThePlayerFile",
+       {{"a.wtb", Database(1, GameRecord(1, 5, 10, {56}))}, {"p.jou", alice}},
+       {"a.wtb", "p.jou"},
+       Games(DatabaseText(1), {{"1", "Alice", "5", "10", "10", "f5"}}, "nssnnm"),
+       "wthor-dump: a.wtb: game 1: white player number 5 is outside the player file (2 names)\n",
+       1},
+      {"MoveBytesThatAreNoSquare",
+       {{"a.wtb", Database(1, GameRecord(0, 0, 0, {56, 19, 64, 90}))}},
+       {"a.wtb"},
+       Games(DatabaseText(1), {{"1", "0", "0", "0", "0", "f5 [19] d6 [90]"}}),
+       "wthor-dump: a.wtb: game 1: move 2 is the byte 19, which is no square\n"
+       "wthor-dump: a.wtb: game 1: move 4 is the byte 90, which is no square\n",
+       1},
+      {"AMoveByteAfterTheEndOfTheMoves",
+       {{"a.wtb", Database(1, GameRecord(0, 0, 0, {56, 64, 0, 0, 45}))}},
+       {"a.wtb"},
+       Games(DatabaseText(1), {{"1", "0", "0", "0", "0", "f5 d6"}}),
+       "wthor-dump: a.wtb: game 1: move byte 5 is 45, after the zero byte at 3 that ends the "
+       "moves\n",
+       1},
+      {"AScoreAbove64",
+       {{"a.wtb", Database(1, GameRecord(0, 0, 70, {56}))}},
+       {"a.wtb"},
+       Games(DatabaseText(1), {{"1", "0", "0", "70", "70", "f5"}}),
+       "wthor-dump: a.wtb: game 1: black's score 70 is more than 64 discs\n"
+       "wthor-dump: a.wtb: game 1: the theoretical score 70 is more than 64 discs\n",
+       1},
+      {"ANameRecordWithoutItsZeroByte",
+       {{"a.wtb", Database(1, game)}, {"p.jou", PlayerFile({"???", "ABCDEFGHIJKLMNOPQRST"})}},
+       {"a.wtb", "p.jou"},
+       Games(DatabaseText(1), {{"1", "ABCDEFGHIJKLMNOPQRST", "???", "33", "33", "f5 d6"}},
+             "nssnnm"),
+       "wthor-dump: p.jou: name 1: no zero byte in its 20-byte record\n",
+       1},
+      {"MoreProblemsThanAreShown",
+       {{"a.wtb", Database(102, manyBadGames)}},
+       {"a.wtb"},
+       Games(DatabaseText(102), manyRows),
+       manyMessages + "wthor-dump: a.wtb: 2 more problems not shown\n",
+       1},
+
+      // 10x10 databases: 104-byte records, squares 12 * row + column.
+      {"A10x10Database",
+       {{"a.wtb", Database(2,
+                           GameRecord10(1, 0, 100, {13, 130, 22, 121, 67}) +
+                               GameRecord10(0, 1, 51, std::vector<uint8_t>(96, 130)),
+                           10)},
+        {"p.jou", alice}},
+       {"a.wtb", "p.jou"},
+       Games(DatabaseText(2, "10 (10x10)"),
+             {{"1", "Alice", "???", "100", "100", "a1 j10 j1 a10 g5"},
+              {"2", "???", "Alice", "51", "51",
+               [] {
+                 std::string moves = "j10";
+                 for (int k = 1; k < 96; ++k) moves += " j10";
+                 return moves;
+               }()}},
+             "nssnnm"),
+       "",
+       0},
+      {"A10x10DatabaseWithProblems",
+       {{"a.wtb", Database(1,
+                           GameRecord10(0, 0, 101,
+                                        [] {
+                                          std::vector<uint8_t> moves = {88, 12, 11, 131, 0};
+                                          moves.resize(96);
+                                          moves[95] = 13;
+                                          return moves;
+                                        }()),
+                           10)}},
+       {"a.wtb"},
+       Games(DatabaseText(1, "10 (10x10)"), {{"1", "0", "0", "101", "101", "d7 [12] [11] [131]"}}),
+       "wthor-dump: a.wtb: game 1: black's score 101 is more than 100 discs\n"
+       "wthor-dump: a.wtb: game 1: the theoretical score 101 is more than 100 discs\n"
+       "wthor-dump: a.wtb: game 1: move 2 is the byte 12, which is no square\n"
+       "wthor-dump: a.wtb: game 1: move 3 is the byte 11, which is no square\n"
+       "wthor-dump: a.wtb: game 1: move 4 is the byte 131, which is no square\n"
+       "wthor-dump: a.wtb: game 1: move byte 96 is 13, after the zero byte at 5 that ends the "
+       "moves\n",
+       1},
+
+      // Files that cannot be WTHOR files at all: one line, nothing listed.
+      {"ATextFile",
+       {{"notes.txt", "These are my notes on the games of 2021.\n"}},
+       {"notes.txt"},
+       Nothing,
+       "wthor-dump: notes.txt: not a WTHOR file (year 104 of its century in the creation date)\n",
+       1},
+      {"AGgfFileByMistake",
+       {{"games.ggf", ggf}},
+       {"games.ggf"},
+       Nothing,
+       "wthor-dump: games.ggf: not a WTHOR file (month 71 in the creation date)\n",
+       1},
+      {"AnImage",
+       {{"board.wtb", png}},
+       {"board.wtb"},
+       Nothing,
+       "wthor-dump: board.wtb: not a WTHOR file (month 78 in the creation date)\n",
+       1},
+      {"AnEmptyFile",
+       {{"a.wtb", ""}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (an empty file)\n",
+       1},
+      {"AnEmptyTournamentFile",
+       {{"t.trn", ""}},
+       {"t.trn"},
+       Nothing,
+       "wthor-dump: t.trn: not a WTHOR file (an empty file)\n",
+       1},
+      {"AFileOf15Bytes",
+       {{"a.wtb", Database(0, "").substr(0, 15)}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (15 bytes, too few for the 16-byte header)\n",
+       1},
+      {"MonthThirteen",
+       {{"a.wtb", withHeaderByte(Database(1, game), 2, 13)}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (month 13 in the creation date)\n",
+       1},
+      {"DayZero",
+       {{"p.jou", withHeaderByte(alice, 3, 0)}},
+       {"p.jou"},
+       Nothing,
+       "wthor-dump: p.jou: not a WTHOR file (day 0 in the creation date)\n",
+       1},
+      {"AnUnknownBoardSize",
+       {{"a.wtb", Database(1, game, 6)}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (board size 6, not 0, 8 or 10)\n",
+       1},
+      {"APartialRecord",
+       {{"a.wtb", Database(1, game.substr(0, 30))}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (46 bytes: not the 16-byte header and whole 68-byte "
+       "game records)\n",
+       1},
+      {"A10x10HeaderOver8x8Records",
+       {{"a.wtb", Database(1, game, 10)}},
+       {"a.wtb"},
+       Nothing,
+       "wthor-dump: a.wtb: not a WTHOR file (84 bytes: not the 16-byte header and whole 104-byte "
+       "game records)\n",
+       1},
+      {"APartialTournamentRecord",
+       {{"t.trn", openCup.substr(0, 16 + 30)}},
+       {"t.trn"},
+       Nothing,
+       "wthor-dump: t.trn: not a WTHOR file (46 bytes: not the 16-byte header and whole 26-byte "
+       "tournament records)\n",
+       1},
+      {"ATextFileAmongWthorFiles",
+       {{"a.wtb", Database(1, game)}, {"p.jou", alice}, {"notes.txt", "Notes\n"}},
+       {"a.wtb", "notes.txt", "p.jou"},
+       Nothing,
+       "wthor-dump: notes.txt: not a WTHOR file (6 bytes, too few for the 16-byte header)\n",
+       1},
+  };
+}
+
+void PrintTo(const TFormatCase& c, std::ostream* out) { *out << c.Name; }
+
+class FormatTest : public DumpTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(FormatTest, ListsTheSameRecordsInEveryFormat) {
+  const TFormatCase& c = GetParam();
+  for (const auto& [name, bytes] : c.Files) WriteFile(name, bytes);
+  ExpectEveryFormat(c.Args, c.Listing, c.Stderr, c.ExitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dump, FormatTest, ::testing::ValuesIn(FormatCases()),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// ---- The command line, and the exact bytes of CSV and JSON ----
+
+struct TCommandCase {
   const char* Name;
   std::vector<std::pair<std::string, std::string>> Files;
   std::vector<std::string> Args;
@@ -202,195 +764,199 @@ struct TDumpCase {
   int ExitStatus;
 };
 
-std::vector<TDumpCase> DumpCases() {
+std::vector<TCommandCase> CommandCases() {
   const std::string alice = PlayerFile({"???", "Alice"});
   const std::string game = GameRecord(1, 0, 33, {56, 64});
-  std::string manyBadGames, manyMessages, manyLines;
-  for (int k = 1; k <= 102; ++k) {
-    manyBadGames += GameRecord(0, 0, 0, {19});
-    manyLines += std::to_string(k) + "\t0\t0\t0\t0\t[19]\n";
-    if (k <= 100)
-      manyMessages += "wthor-dump: a.wtb: game " + std::to_string(k) +
-                      ": move 1 is the byte 19, which is no square\n";
-  }
-  const TWthorHeader otherProducer = {19, 98, 7, 31, 1, 0, 1997, 0, 0, 0, 0};
+  const std::string awkward =
+      PlayerFile({"???", "a,b", "say \"hi\"", "two\r\nlines", "tab\there", "Caf\xE9", "Caf\xC3\xA9",
+                  "\x01\x7F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF"});
   return {
-      {"well-formed, named",
+      {"NoArguments", {}, {}, "", "wthor-dump: no file given\n" + Usage, 2},
+      {"OnlyOptions", {}, {"--csv"}, "", "wthor-dump: no file given\n" + Usage, 2},
+      {"FourFiles",
+       {},
+       {"a.wtb", "p.jou", "t.trn", "x"},
+       "",
+       "wthor-dump: at most three files: a game database, a player file and a tournament file\n" +
+           Usage,
+       2},
+      {"AnUnknownOption",
+       {},
+       {"--xml", "a.wtb"},
+       "",
+       "wthor-dump: unknown option --xml\n" + Usage,
+       2},
+      {"CsvAndJson",
+       {},
+       {"--csv", "--json", "a.wtb"},
+       "",
+       "wthor-dump: --csv and --json exclude each other\n" + Usage,
+       2},
+      {"TwoParts",
+       {},
+       {"--games", "--players", "a.wtb"},
+       "",
+       "wthor-dump: --games, --players and --tournaments exclude each other\n" + Usage,
+       2},
+      {"TwoGameDatabases",
+       {{"a.wtb", Database(1, game)}, {"b.wtb", Database(0, "")}},
+       {"a.wtb", "b.wtb"},
+       "",
+       "wthor-dump: a.wtb and b.wtb are both game databases; give at most one file of each "
+       "kind\n" +
+           Usage,
+       2},
+      {"APartWithoutItsFile",
        {{"a.wtb", Database(1, game)}, {"p.jou", alice}},
-       {"a.wtb", "p.jou"},
-       DatabaseText(1) + Columns + "1\tAlice\t???\t33\t33\tf5d6\n",
+       {"--tournaments", "a.wtb", "p.jou"},
        "",
-       0},
-      {"other producer, board size 0, detected by content",
-       {{"games.dat", HeaderBytes(otherProducer) + GameRecord(3, 4, 64, {56, 46, 35})}},
-       {"games.dat"},
-       "WTHOR game database\ncreated: 1998-07-31\ngames: 1\nyear of the games: 1997\n"
-       "board size: 0 (8x8)\ndepth: 0\n" +
-           Columns + "1\t3\t4\t64\t64\tf5f4e3\n",
-       "",
-       0},
-      {"player file detected by content",
-       {{"names.bin", alice}},
-       {"names.bin"},
-       "WTHOR player file\ncreated: 2002-12-20\nnames: 2\nnumber\tname\n0\t???\n1\tAlice\n",
-       "",
-       0},
-      {"fewer records than the header counts",
-       {{"a.wtb", Database(2, game)}},
-       {"a.wtb"},
-       DatabaseText(2) + Columns + "1\t1\t0\t33\t33\tf5d6\n",
-       "wthor-dump: a.wtb: file size 84 does not match the game count 2 of the header "
-       "(16 + 68 * 2 = 152 bytes)\n",
-       1},
-      {"a partial record",
-       {{"a.wtb", Database(1, game.substr(0, 30))}},
-       {"a.wtb"},
-       DatabaseText(1) + Columns,
-       "wthor-dump: a.wtb: file size 46 does not match the game count 1 of the header "
-       "(16 + 68 * 1 = 84 bytes)\n",
-       1},
-      {"names file shorter than its count",
-       {{"p.jou", alice.substr(0, 36)}},
-       {"p.jou"},
-       "WTHOR player file\ncreated: 2002-12-20\nnames: 2\nnumber\tname\n0\t???\n",
-       "wthor-dump: p.jou: file size 36 does not match the name count 2 of the header "
-       "(16 + 20 * 2 = 56 bytes)\n",
-       1},
-      {"shorter than a header",
-       {{"a.wtb", Database(0, "").substr(0, 5)}},
-       {"a.wtb"},
-       "",
-       "wthor-dump: a.wtb: the file has 5 bytes, too few for the 16-byte WTHOR header\n",
-       1},
-      {"player number outside the player file",
-       {{"a.wtb", Database(1, GameRecord(1, 5, 10, {56}))}, {"p.jou", alice}},
-       {"a.wtb", "p.jou"},
-       DatabaseText(1) + Columns + "1\tAlice\t5\t10\t10\tf5\n",
-       "wthor-dump: a.wtb: game 1: white player number 5 is outside the player file (2 names)\n",
-       1},
-      {"move bytes that are no square",
-       {{"a.wtb", Database(1, GameRecord(0, 0, 0, {56, 19, 64, 90}))}},
-       {"a.wtb"},
-       DatabaseText(1) + Columns + "1\t0\t0\t0\t0\tf5[19]d6[90]\n",
-       "wthor-dump: a.wtb: game 1: move 2 is the byte 19, which is no square\n"
-       "wthor-dump: a.wtb: game 1: move 4 is the byte 90, which is no square\n",
-       1},
-      {"a move byte after the end of the moves",
-       {{"a.wtb", Database(1, GameRecord(0, 0, 0, {56, 64, 0, 0, 45}))}},
-       {"a.wtb"},
-       DatabaseText(1) + Columns + "1\t0\t0\t0\t0\tf5d6\n",
-       "wthor-dump: a.wtb: game 1: move byte 5 is 45, after the zero byte at 3 that ends the "
-       "moves\n",
-       1},
-      {"a score above 64",
-       {{"a.wtb", Database(1, GameRecord(0, 0, 70, {56}))}},
-       {"a.wtb"},
-       DatabaseText(1) + Columns + "1\t0\t0\t70\t70\tf5\n",
-       "wthor-dump: a.wtb: game 1: black's score 70 is more than 64 discs\n"
-       "wthor-dump: a.wtb: game 1: the theoretical score 70 is more than 64 discs\n",
-       1},
-      {"a name record without its zero byte",
-       {{"a.wtb", Database(1, game)}, {"p.jou", PlayerFile({"???", "ABCDEFGHIJKLMNOPQRST"})}},
-       {"a.wtb", "p.jou"},
-       DatabaseText(1) + Columns + "1\tABCDEFGHIJKLMNOPQRST\t???\t33\t33\tf5d6\n",
-       "wthor-dump: p.jou: name 1: no zero byte in its 20-byte record\n",
-       1},
-      {"a 10x10 database",
-       {{"a.wtb", Database(1, game, 10)}},
-       {"a.wtb"},
-       DatabaseText(1, "10 (10x10)"),
-       "wthor-dump: a.wtb: board size 10: 10x10 games are not supported, only 8x8 (board size 0 "
-       "or 8)\n",
-       1},
-      {"an unknown board size",
-       {{"a.wtb", Database(1, game, 6)}},
-       {"a.wtb"},
-       DatabaseText(1, "6"),
-       "wthor-dump: a.wtb: board size 6 is unknown: 8x8 files have board size 0 or 8\n",
-       1},
-      {"more findings than are shown",
-       {{"a.wtb", Database(102, manyBadGames)}},
-       {"a.wtb"},
-       DatabaseText(102) + Columns + manyLines,
-       manyMessages + "wthor-dump: a.wtb: 2 more problems not shown\n",
-       1},
-      {"a tournament file",
-       {{"t.trn", alice}},
-       {"t.trn"},
-       "",
-       "wthor-dump: t.trn: tournament files are not supported, only game databases and player "
-       "files\n",
-       1},
-      {"a missing file",
+       "wthor-dump: --tournaments needs a tournament file among the files\n" + Usage,
+       2},
+      {"AMissingFile",
        {},
        {"none.wtb"},
        "",
        "wthor-dump: cannot read none.wtb: No such file or directory\n",
        1},
-      {"a missing player file",
+      {"AMissingPlayerFile",
        {{"a.wtb", Database(1, game)}},
        {"a.wtb", "none.jou"},
        "",
        "wthor-dump: cannot read none.jou: No such file or directory\n",
        1},
-      {"a directory", {}, {"."}, "", "wthor-dump: cannot read .: Is a directory\n", 1},
-      {"no arguments", {}, {}, "", Usage, 2},
-      {"three arguments", {}, {"a.wtb", "p.jou", "x"}, "", Usage, 2},
-      {"the player file first",
-       {{"a.wtb", Database(1, game)}, {"p.jou", alice}},
-       {"p.jou", "a.wtb"},
+      {"ADirectory", {}, {"."}, "", "wthor-dump: cannot read .: Is a directory\n", 1},
+      {"DoubleDashEndsTheOptions",
+       {{"--csv", alice}},
+       {"--json", "--", "--csv"},
+       "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"Alice\"}\n]\n",
        "",
-       "wthor-dump: p.jou is a player file; the game database comes first\n" + Usage,
-       2},
-      {"two game databases",
-       {{"a.wtb", Database(1, game)}, {"b.wtb", Database(0, "")}},
-       {"a.wtb", "b.wtb"},
+       0},
+      {"CsvOfAwkwardNames",
+       {{"p.jou", awkward}},
+       {"--csv", "p.jou"},
+       "number,name\r\n0,???\r\n1,\"a,b\"\r\n2,\"say \"\"hi\"\"\"\r\n3,\"two\r\nlines\"\r\n"
+       "4,tab\there\r\n5,Caf\xE9\r\n6,Caf\xC3\xA9\r\n7,\x01\x7F\r\n8,\xF0\x9F\x98\x80\r\n"
+       "9,\xED\xA0\x80\r\n10,\xC0\xAF\r\n",
        "",
-       "wthor-dump: b.wtb is a game database, not a player file\n" + Usage,
-       2},
-      {"help", {}, {"--help"}, Usage, "", 0},
+       0},
+      {"JsonOfAwkwardNames",
+       {{"p.jou", awkward}},
+       {"--json", "p.jou"},
+       "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"a,b\"},\n"
+       "{\"number\":2,\"name\":\"say \\\"hi\\\"\"},\n{\"number\":3,\"name\":\"two\\r\\nlines\"},\n"
+       "{\"number\":4,\"name\":\"tab\\there\"},\n{\"number\":5,\"name\":\"Caf\\u00e9\"},\n"
+       "{\"number\":6,\"name\":\"Caf\xC3\xA9\"},\n{\"number\":7,\"name\":\"\\u0001\x7F\"},\n"
+       "{\"number\":8,\"name\":\"\xF0\x9F\x98\x80\"},\n"
+       "{\"number\":9,\"name\":\"\\u00ed\\u00a0\\u0080\"},\n"
+       "{\"number\":10,\"name\":\"\\u00c0\\u00af\"}\n]\n",
+       "",
+       0},
+      {"JsonOfAnEmptyDatabase", {{"a.wtb", Database(0, "")}}, {"--json", "a.wtb"}, "[\n]\n", "", 0},
+      {"CsvOfAnEmptyDatabase",
+       {{"a.wtb", Database(0, "")}},
+       {"--csv", "a.wtb"},
+       "game,black,white,score,theoretical,moves\r\n",
+       "",
+       0},
   };
 }
 
-TEST_F(DumpTest, ListsAndChecksFiles) {
-  for (const TDumpCase& c : DumpCases()) {
-    SCOPED_TRACE(c.Name);
-    for (const auto& [name, bytes] : c.Files) WriteFile(name, bytes);
-    const TDumpResult result = RunDump(c.Args);
-    EXPECT_EQ(result.Stdout, c.Stdout);
-    EXPECT_EQ(result.Stderr, c.Stderr);
-    EXPECT_EQ(result.ExitStatus, c.ExitStatus);
+void PrintTo(const TCommandCase& c, std::ostream* out) { *out << c.Name; }
+
+class CommandTest : public DumpTest, public ::testing::WithParamInterface<TCommandCase> {};
+
+TEST_P(CommandTest, PrintsAndExitsAsExpected) {
+  const TCommandCase& c = GetParam();
+  for (const auto& [name, bytes] : c.Files) WriteFile(name, bytes);
+  const TDumpResult result = RunDump(c.Args);
+  EXPECT_EQ(result.Stdout, c.Stdout);
+  EXPECT_EQ(result.Stderr, c.Stderr);
+  EXPECT_EQ(result.ExitStatus, c.ExitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dump, CommandTest, ::testing::ValuesIn(CommandCases()),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// --help names every column that a listing can have.
+TEST_F(DumpTest, HelpListsTheColumns) {
+  const TDumpResult help = RunDump({"--help"});
+  EXPECT_EQ(help.Stdout.substr(0, Usage.size()), Usage);
+  EXPECT_EQ(help.Stderr, "");
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_EQ(RunDump({"-h"}).Stdout, help.Stdout);
+
+  WriteFile("a.wtb", Database(0, ""));
+  WriteFile("t.trn", TournamentFile({}));
+  for (const auto& args : {std::vector<std::string>{"--csv", "a.wtb", "t.trn"},
+                           std::vector<std::string>{"--csv", "t.trn"}}) {
+    TRows records;
+    std::string error;
+    ASSERT_TRUE(dump_parsers::ParseCsv(RunDump(args).Stdout, records, error)) << error;
+    ASSERT_EQ(records.size(), 1u);
+    for (const std::string& column : records[0])
+      EXPECT_TRUE(std::regex_search(help.Stdout, std::regex("\n +(\\w+ +)?" + column + " ")))
+          << column;
   }
+}
+
+TEST_F(DumpTest, Version) {
+  const TDumpResult version = RunDump({"--version"});
+  EXPECT_TRUE(std::regex_match(version.Stdout,
+                               std::regex("wthor-dump \\(wthorize\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.Stdout;
+  EXPECT_EQ(version.ExitStatus, 0);
 }
 
 // ---- The decoding rules on their own ----
 
 TEST(DumpChecks, SquaresInA1Notation) {
   const struct {
+    const TBoardGeometry& Board;
     uint8_t Code;
     const char* Text;
-  } cases[] = {{11, "a1"},   {18, "h1"},   {81, "a8"},   {88, "h8"},
-               {56, "f5"},   {34, "d3"},   {10, "[10]"}, {19, "[19]"},
-               {20, "[20]"}, {89, "[89]"}, {91, "[91]"}, {255, "[255]"}};
-  for (const auto& c : cases) EXPECT_EQ(SquareName(c.Code), c.Text) << int{c.Code};
+  } cases[] = {
+      {Board8x8, 11, "a1"},     {Board8x8, 18, "h1"},       {Board8x8, 81, "a8"},
+      {Board8x8, 88, "h8"},     {Board8x8, 56, "f5"},       {Board8x8, 34, "d3"},
+      {Board8x8, 10, "[10]"},   {Board8x8, 19, "[19]"},     {Board8x8, 20, "[20]"},
+      {Board8x8, 89, "[89]"},   {Board8x8, 91, "[91]"},     {Board8x8, 255, "[255]"},
+      {Board8x8, 0, "[0]"},     {Board10x10, 13, "a1"},     {Board10x10, 22, "j1"},
+      {Board10x10, 121, "a10"}, {Board10x10, 130, "j10"},   {Board10x10, 67, "g5"},
+      {Board10x10, 88, "d7"},   {Board10x10, 12, "[12]"},   {Board10x10, 23, "[23]"},
+      {Board10x10, 24, "[24]"}, {Board10x10, 131, "[131]"}, {Board10x10, 133, "[133]"},
+      {Board10x10, 11, "[11]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SquareName(c.Board, c.Code), c.Text) << c.Board.Size << " " << int{c.Code};
 }
 
-TEST(DumpChecks, AllSixtyMoveBytes) {
-  std::string bytes;
-  for (int row = 1; row <= 8; ++row)
-    for (int column = 1; column <= 8; ++column)
-      if (bytes.size() < RecordMoveBytes) bytes += static_cast<char>(10 * row + column);
-  TFindings findings;
-  const std::string moves = MoveList(bytes, 1, findings);
-  EXPECT_EQ(moves.substr(0, 18), "a1b1c1d1e1f1g1h1a2");
-  EXPECT_EQ(moves.size(), 120u);
-  EXPECT_EQ(findings.Count, 0u);
+// Every square of each board, in row order, fills the move bytes: no byte is taken for a zero
+// byte or a code of the other board.
+TEST(DumpChecks, EveryMoveByteOfBothBoards) {
+  for (const TBoardGeometry* board : {&Board8x8, &Board10x10}) {
+    std::string bytes, expected;
+    for (unsigned row = 1; row <= board->Size; ++row)
+      for (unsigned column = 1; column <= board->Size; ++column)
+        if (bytes.size() < board->MoveBytes) {
+          bytes += static_cast<char>(board->CodeBase * row + column);
+          expected += static_cast<char>('a' + column - 1) + std::to_string(row);
+        }
+    TFindings findings;
+    std::string moves;
+    for (const std::string& move : MoveList(*board, bytes, 1, findings)) moves += move;
+    EXPECT_EQ(moves, expected) << board->Size;
+    EXPECT_EQ(findings.Count, 0u);
+  }
 }
 
 TEST(DumpChecks, FileKind) {
   const std::string players = HeaderBytes(PlayerFileHeader(3));
   const std::string games = HeaderBytes(GameDatabaseHeader(3));
   const std::string emptyGames = HeaderBytes(GameDatabaseHeader(0));
+  const std::string threePlayers = PlayerFile({"a", "b", "c"});
+  const std::string threeTournaments = TournamentFile({"a", "b", "c"});
+  // 260 bytes of records are 13 of 20 bytes or 10 of 26: the header's count decides.
+  const std::string tenTournaments = TournamentFile(std::vector<std::string>(10, "t"));
+  const std::string thirteenPlayers = PlayerFile(std::vector<std::string>(13, "p"));
   const struct {
     const char* Path;
     const std::string& Bytes;
@@ -400,13 +966,45 @@ TEST(DumpChecks, FileKind) {
       {"x.jou", games, TFileKind::PlayerFile},
       {"x.WTB", players, TFileKind::GameDatabase},
       {"x.Trn", players, TFileKind::TournamentFile},
+      {"WTHOR.TRN", threePlayers, TFileKind::TournamentFile},
       {"x", players, TFileKind::PlayerFile},
+      {"x", threePlayers, TFileKind::PlayerFile},
+      {"x", threeTournaments, TFileKind::TournamentFile},
+      {"x", tenTournaments, TFileKind::TournamentFile},
+      {"x", thirteenPlayers, TFileKind::PlayerFile},
       {"x", games, TFileKind::GameDatabase},
       {"x", emptyGames, TFileKind::GameDatabase},
+      {"x", "short", TFileKind::GameDatabase},
       {"jou", players, TFileKind::PlayerFile},
       {"x.jou.bak", emptyGames, TFileKind::GameDatabase},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFileKind(c.Path, c.Bytes), c.Kind) << c.Path;
+}
+
+TEST(DumpFormats, JsonStringsAndCsvFields) {
+  const struct {
+    std::string Bytes;
+    const char* Json;
+    const char* Csv;
+  } cases[] = {
+      {"", "\"\"", ""},
+      {"plain", "\"plain\"", "plain"},
+      {" spaced ", "\" spaced \"", " spaced "},
+      {"a\"b", "\"a\\\"b\"", "\"a\"\"b\""},
+      {"back\\slash/", "\"back\\\\slash/\"", "back\\slash/"},
+      {"\b\f\x1F", "\"\\u0008\\u000c\\u001f\"", "\b\f\x1F"},
+      {"cr\rlf\n", "\"cr\\rlf\\n\"", "\"cr\rlf\n\""},
+      {"\xC3\xA9\xE2\x82\xAC", "\"\xC3\xA9\xE2\x82\xAC\"", "\xC3\xA9\xE2\x82\xAC"},
+      {"\xC3", "\"\\u00c3\"", "\xC3"},                 // a sequence cut short
+      {"\xE2\x82", "\"\\u00e2\\u0082\"", "\xE2\x82"},  // the same, longer
+      {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\"", "\xF4\x90\x80\x80"},  // > U+10FFFF
+      {"\xE0\x80\xAF", "\"\\u00e0\\u0080\\u00af\"", "\xE0\x80\xAF"},                 // overlong
+      {"\xFF", "\"\\u00ff\"", "\xFF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JsonString(c.Bytes), c.Json) << c.Bytes;
+    EXPECT_EQ(CsvField(c.Bytes), c.Csv) << c.Bytes;
+  }
 }
 
 }  // namespace

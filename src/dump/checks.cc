@@ -1,7 +1,8 @@
 #include "dump/checks.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
+
+#include "io/ascii.h"
 
 namespace wthor_dump {
 
@@ -11,44 +12,109 @@ const uint8_t* Bytes(std::string_view bytes) {
   return reinterpret_cast<const uint8_t*>(bytes.data());
 }
 
-bool HasExtension(std::string_view path, std::string_view extension) {
-  if (path.size() < extension.size()) return false;
-  const std::string_view tail = path.substr(path.size() - extension.size());
-  return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+bool FitsRecords(std::string_view bytes, size_t recordSize) {
+  return bytes.size() >= HeaderSize && (bytes.size() - HeaderSize) % recordSize == 0;
+}
+
+bool FitsCount(std::string_view bytes, size_t recordSize, uint32_t count) {
+  return bytes.size() == HeaderSize + uint64_t{recordSize} * count;
+}
+
+const char* RecordNoun(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::GameDatabase:
+      return "game";
+    case TFileKind::PlayerFile:
+      return "name";
+    case TFileKind::TournamentFile:
+      return "tournament";
+  }
+  return "";
+}
+
+std::string WhyNotADate(const TWthorHeader& header) {
+  if (header.Year == 0 && header.Month == 0 && header.Day == 0 && header.Century == 0) return "";
+  if (header.Year > 99)
+    return "year " + std::to_string(header.Year) + " of its century in the creation date";
+  if (header.Month < 1 || header.Month > 12)
+    return "month " + std::to_string(header.Month) + " in the creation date";
+  if (header.Day < 1 || header.Day > 31)
+    return "day " + std::to_string(header.Day) + " in the creation date";
+  return "";
 }
 
 }  // namespace
 
-void Note(TFindings& findings, std::string message) {
-  if (findings.Messages.size() < MaxMessages) findings.Messages.push_back(std::move(message));
-  ++findings.Count;
+const char* KindName(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::GameDatabase:
+      return "a game database";
+    case TFileKind::PlayerFile:
+      return "a player file";
+    case TFileKind::TournamentFile:
+      return "a tournament file";
+  }
+  return "";
 }
 
 TFileKind DetectFileKind(std::string_view path, std::string_view bytes) {
-  if (HasExtension(path, ".wtb")) return TFileKind::GameDatabase;
-  if (HasExtension(path, ".jou")) return TFileKind::PlayerFile;
-  if (HasExtension(path, ".trn")) return TFileKind::TournamentFile;
+  using wthorize::EndsWithIgnoringAsciiCase;
+  if (EndsWithIgnoringAsciiCase(path, ".wtb")) return TFileKind::GameDatabase;
+  if (EndsWithIgnoringAsciiCase(path, ".jou")) return TFileKind::PlayerFile;
+  if (EndsWithIgnoringAsciiCase(path, ".trn")) return TFileKind::TournamentFile;
   if (bytes.size() < HeaderSize) return TFileKind::GameDatabase;
-  const TWthorHeader header = DecodeHeader(Bytes(bytes));
-  const bool names = header.GameCount == 0 && header.RecordCount > 0 && header.BoardSize == 0;
-  return names ? TFileKind::PlayerFile : TFileKind::GameDatabase;
+  const TWthorHeader header = HeaderOf(bytes);
+  if (header.GameCount != 0 || header.RecordCount == 0 || header.BoardSize != 0)
+    return TFileKind::GameDatabase;
+  if (FitsCount(bytes, TournamentRecordSize, header.RecordCount) ||
+      (FitsRecords(bytes, TournamentRecordSize) && !FitsRecords(bytes, NameRecordSize)))
+    return TFileKind::TournamentFile;
+  return TFileKind::PlayerFile;
 }
 
-std::optional<TWthorHeader> ReadHeader(std::string_view bytes, TFindings& findings) {
-  if (bytes.size() < HeaderSize) {
-    Note(findings, "the file has " + std::to_string(bytes.size()) +
-                       " bytes, too few for the 16-byte WTHOR header");
-    return std::nullopt;
+std::string WhyNotWthor(TFileKind kind, std::string_view bytes) {
+  if (bytes.empty()) return "an empty file";
+  if (bytes.size() < HeaderSize)
+    return std::to_string(bytes.size()) + " bytes, too few for the 16-byte header";
+  const TWthorHeader header = HeaderOf(bytes);
+  if (std::string date = WhyNotADate(header); !date.empty()) return date;
+  const TBoardGeometry* board = BoardOfSize(header.BoardSize);
+  if (board == nullptr)
+    return "board size " + std::to_string(header.BoardSize) + ", not 0, 8 or 10";
+  const size_t recordSize = RecordSizeOf(kind, header);
+  if (!FitsRecords(bytes, recordSize))
+    return std::to_string(bytes.size()) + " bytes: not the 16-byte header and whole " +
+           std::to_string(recordSize) + "-byte " + RecordNoun(kind) + " records";
+  return "";
+}
+
+TWthorHeader HeaderOf(std::string_view bytes) { return DecodeHeader(Bytes(bytes)); }
+
+std::string DateText(const TWthorHeader& header) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", 100u * header.Century + header.Year,
+                unsigned{header.Month}, unsigned{header.Day});
+  return text;
+}
+
+size_t RecordSizeOf(TFileKind kind, const TWthorHeader& header) {
+  switch (kind) {
+    case TFileKind::GameDatabase: {
+      const TBoardGeometry* board = BoardOfSize(header.BoardSize);
+      return board != nullptr ? board->RecordSize : GameRecordSize;
+    }
+    case TFileKind::PlayerFile:
+      return NameRecordSize;
+    case TFileKind::TournamentFile:
+      return TournamentRecordSize;
   }
-  return DecodeHeader(Bytes(bytes));
+  return GameRecordSize;
 }
 
 void CheckFileSize(std::string_view bytes, uint32_t count, size_t recordSize, std::string_view what,
                    TFindings& findings) {
+  if (FitsCount(bytes, recordSize, count)) return;
   const uint64_t expected = HeaderSize + uint64_t{recordSize} * count;
-  if (bytes.size() == expected) return;
   Note(findings, "file size " + std::to_string(bytes.size()) + " does not match the " +
                      std::string(what) + " count " + std::to_string(count) +
                      " of the header (16 + " + std::to_string(recordSize) + " * " +
@@ -63,58 +129,28 @@ std::string_view RecordAt(std::string_view bytes, size_t recordSize, size_t inde
   return bytes.substr(HeaderSize + recordSize * index, recordSize);
 }
 
-std::string NameOfRecord(std::string_view record, size_t number, TFindings& findings) {
+std::string NameOfRecord(std::string_view record, std::string_view what, size_t number,
+                         TFindings& findings) {
   const size_t end = record.find('\0');
   if (end == std::string_view::npos) {
-    Note(findings, "name " + std::to_string(number) + ": no zero byte in its " +
+    Note(findings, std::string(what) + " " + std::to_string(number) + ": no zero byte in its " +
                        std::to_string(record.size()) + "-byte record");
     return std::string(record);
   }
   return std::string(record.substr(0, end));
 }
 
-std::vector<std::string> ReadPlayerNames(std::string_view bytes, TFindings& findings) {
+std::vector<std::string> ReadNames(TFileKind kind, std::string_view bytes, TFindings& findings) {
+  const size_t recordSize =
+      kind == TFileKind::TournamentFile ? TournamentRecordSize : NameRecordSize;
+  const char* what = RecordNoun(kind);
+  CheckFileSize(bytes, HeaderOf(bytes).RecordCount, recordSize, what, findings);
   std::vector<std::string> names;
-  const std::optional<TWthorHeader> header = ReadHeader(bytes, findings);
-  if (!header) return names;
-  CheckFileSize(bytes, header->RecordCount, NameRecordSize, "name", findings);
-  const size_t count = WholeRecords(bytes, NameRecordSize);
+  const size_t count = WholeRecords(bytes, recordSize);
   names.reserve(count);
   for (size_t k = 0; k < count; ++k)
-    names.push_back(NameOfRecord(RecordAt(bytes, NameRecordSize, k), k, findings));
+    names.push_back(NameOfRecord(RecordAt(bytes, recordSize, k), what, k, findings));
   return names;
-}
-
-std::string SquareName(uint8_t code) {
-  if (!IsSquare(code)) {
-    std::string text(1, '[');
-    text += std::to_string(code);
-    text += ']';
-    return text;
-  }
-  return {static_cast<char>('a' + code % 10 - 1), static_cast<char>('0' + code / 10)};
-}
-
-std::string MoveList(std::string_view moveBytes, size_t gameNumber, TFindings& findings) {
-  const std::string game = "game " + std::to_string(gameNumber) + ": ";
-  std::string text;
-  size_t move = 0;
-  for (; move < moveBytes.size() && moveBytes[move] != '\0'; ++move) {
-    const uint8_t code = static_cast<uint8_t>(moveBytes[move]);
-    if (!IsSquare(code))
-      Note(findings, game + "move " + std::to_string(move + 1) + " is the byte " +
-                         std::to_string(code) + ", which is no square");
-    text += SquareName(code);
-  }
-  for (size_t later = move + 1; later < moveBytes.size(); ++later) {
-    if (moveBytes[later] == '\0') continue;
-    Note(findings, game + "move byte " + std::to_string(later + 1) + " is " +
-                       std::to_string(static_cast<uint8_t>(moveBytes[later])) +
-                       ", after the zero byte at " + std::to_string(move + 1) +
-                       " that ends the moves");
-    break;
-  }
-  return text;
 }
 
 }  // namespace wthor_dump

@@ -1,43 +1,56 @@
-// Reading and checking WTHOR files of any producer: the file kind, the header, the name records
-// and the move bytes of the game records. Plain functions over the file's bytes; everything
-// found wrong is noted as one message that names the record.
+// The WTHOR file family as read by wthor-dump: the kind of a file, whether its header can be a
+// WTHOR header at all, its records, and the names of player and tournament files. Plain
+// functions over the file's bytes; what is wrong goes to the findings, one message per problem.
+//
+// The family shares the 16-byte header of wthor/layout.h. A game database (.wtb) holds game
+// records of the header's board (see dump/moves.h); a player file (.JOU) 20-byte name records;
+// a tournament file (.TRN) 26-byte name records. A name record holds a name and a zero byte
+// after it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dump/findings.h"
+#include "dump/moves.h"
 #include "wthor/layout.h"
 
 namespace wthor_dump {
 
-// The WTHOR layout is the converter's own.
+// The WTHOR layout is the converter\'s own.
 using namespace wthorize;
 
-// What the checks found wrong in one file. Games are counted from 1 ("game 3: ..."), name
-// records by their player number from 0 ("name 0: ...").
-struct TFindings {
-  std::vector<std::string> Messages;  // the first MaxMessages findings
-  size_t Count = 0;                   // all findings, also those beyond MaxMessages
-};
-
-inline constexpr size_t MaxMessages = 100;
-
-// Counts a finding and keeps its message while fewer than MaxMessages are kept.
-void Note(TFindings& findings, std::string message);
+inline constexpr size_t TournamentRecordSize = 26;
 
 enum class TFileKind { GameDatabase, PlayerFile, TournamentFile };
 
-// By the path's extension, letter case ignored: .wtb a game database, .jou a player file, .trn a
-// tournament file. Any other name by the header: no games, at least one record and board size 0
-// make a player file; everything else (a file shorter than a header too) a game database.
+// "a game database", "a player file", "a tournament file".
+const char* KindName(TFileKind kind);
+
+// By the path's extension, ASCII letter case ignored: .wtb a game database, .jou a player file,
+// .trn a tournament file. Any other name by the header: no games, at least one record and board
+// size 0 make a name file (a tournament file when the size fits 26-byte records and not 20-byte
+// ones, or fits the header's count of them; else a player file); everything else, a file shorter
+// than a header too, is a game database.
 TFileKind DetectFileKind(std::string_view path, std::string_view bytes);
 
-// The header at the start of `bytes`, or nullopt and a finding when the file is shorter.
-std::optional<TWthorHeader> ReadHeader(std::string_view bytes, TFindings& findings);
+// Empty when `bytes` can be a WTHOR file of `kind`; else the reason it cannot ("month 108 in the
+// creation date"): a file shorter than the header, a creation date no calendar has (an all-zero
+// date is taken as none given), a board size other than 0, 8 or 10, or a size that is not the
+// header and whole records.
+std::string WhyNotWthor(TFileKind kind, std::string_view bytes);
+
+// The header of a file that WhyNotWthor accepts.
+TWthorHeader HeaderOf(std::string_view bytes);
+
+// "2002-01-01": the creation date of the header.
+std::string DateText(const TWthorHeader& header);
+
+// The record size of a file of `kind` with `header`; a game database's board must be known.
+size_t RecordSizeOf(TFileKind kind, const TWthorHeader& header);
 
 // Notes a file whose size is not 16 + recordSize * count; `what` names the records ("game").
 void CheckFileSize(std::string_view bytes, uint32_t count, size_t recordSize, std::string_view what,
@@ -49,24 +62,14 @@ size_t WholeRecords(std::string_view bytes, size_t recordSize);
 // The record at index `index` (from 0) after the header; it must be a whole record.
 std::string_view RecordAt(std::string_view bytes, size_t recordSize, size_t index);
 
-// The name in a 20-byte name record: its bytes up to the first zero byte. A record without a
-// zero byte gives all 20 bytes, and a finding about name `number`.
-std::string NameOfRecord(std::string_view record, size_t number, TFindings& findings);
+// The name in a name record: its bytes up to the first zero byte. A record without a zero byte
+// gives all its bytes, and a finding about "`what` `number`" ("name 3", "tournament 3").
+std::string NameOfRecord(std::string_view record, std::string_view what, size_t number,
+                         TFindings& findings);
 
-// The names of a player file by player number, every whole record read; findings for a short
-// file, a size that does not match the header and name records without a zero byte.
-std::vector<std::string> ReadPlayerNames(std::string_view bytes, TFindings& findings);
-
-// True for the codes of the 64 squares: 10 * row + column, rows and columns 1..8.
-constexpr bool IsSquare(unsigned code) {
-  return code >= 11 && code <= 88 && code % 10 >= 1 && code % 10 <= 8;
-}
-
-// a1 notation of a square ("f5" for 56); a code that is no square as "[code]" ("[19]").
-std::string SquareName(uint8_t code);
-
-// The moves of the 60 move bytes of game `gameNumber` in a1 notation, without separators, up to
-// the first zero byte. Findings: a byte before it that is no square, a non-zero byte after it.
-std::string MoveList(std::string_view moveBytes, size_t gameNumber, TFindings& findings);
+// The names of a player or tournament file that WhyNotWthor accepts, by number from 0, every
+// whole record read; findings for a size that does not match the header's count and for name
+// records without a zero byte.
+std::vector<std::string> ReadNames(TFileKind kind, std::string_view bytes, TFindings& findings);
 
 }  // namespace wthor_dump

@@ -9,26 +9,18 @@
 
 #include "dump/checks.h"
 #include "dump/listing.h"
+#include "dump/options.h"
 
 namespace wthor_dump {
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: wthor-dump FILE.wtb [PLAYERS.JOU]   list a WTHOR game database\n"
-    "       wthor-dump PLAYERS.JOU              list a WTHOR player file\n";
-
-const char* KindName(TFileKind kind) {
-  switch (kind) {
-    case TFileKind::GameDatabase:
-      return "a game database";
-    case TFileKind::PlayerFile:
-      return "a player file";
-    case TFileKind::TournamentFile:
-      return "a tournament file";
-  }
-  return "";
-}
+struct TInput {
+  std::string Path;
+  std::string Bytes;
+  TFileKind Kind = TFileKind::GameDatabase;
+  TFindings Findings;
+};
 
 // Prints the findings about `path`; true when there were any.
 bool Report(const std::string& path, const TFindings& findings, std::ostream& err) {
@@ -41,7 +33,7 @@ bool Report(const std::string& path, const TFindings& findings, std::ostream& er
 }
 
 int UsageError(const std::string& message, std::ostream& err) {
-  err << "wthor-dump: " << message << "\n" << Usage;
+  err << "wthor-dump: " << message << "\n" << UsageText;
   return ExitUsage;
 }
 
@@ -50,6 +42,55 @@ bool Read(const std::string& path, std::string& bytes, std::ostream& err) {
   if (ReadWholeFile(path, bytes, reason)) return true;
   err << "wthor-dump: cannot read " << path << ": " << reason << "\n";
   return false;
+}
+
+int Flushed(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (!out) {
+    err << "wthor-dump: cannot write the listing to standard output\n";
+    return ExitMalformed;
+  }
+  return status;
+}
+
+const char* KindsName(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::GameDatabase:
+      return "game databases";
+    case TFileKind::PlayerFile:
+      return "player files";
+    case TFileKind::TournamentFile:
+      return "tournament files";
+  }
+  return "";
+}
+
+const char* PartOption(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::GameDatabase:
+      return "--games";
+    case TFileKind::PlayerFile:
+      return "--players";
+    case TFileKind::TournamentFile:
+      return "--tournaments";
+  }
+  return "";
+}
+
+TFileKind ListedKind(TPart part, const TInput* database, const TInput* players) {
+  switch (part) {
+    case TPart::Games:
+      return TFileKind::GameDatabase;
+    case TPart::Players:
+      return TFileKind::PlayerFile;
+    case TPart::Tournaments:
+      return TFileKind::TournamentFile;
+    case TPart::Default:
+      break;
+  }
+  return database  ? TFileKind::GameDatabase
+         : players ? TFileKind::PlayerFile
+                   : TFileKind::TournamentFile;
 }
 
 }  // namespace
@@ -80,49 +121,73 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 }
 
 int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    out << Usage;
-    return ExitListed;
+  TOptions options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) return UsageError(error, err);
+  if (options.Help) {
+    out << HelpText;
+    return Flushed(out, err, ExitListed);
   }
-  if (args.empty() || args.size() > 2) {
-    err << Usage;
-    return ExitUsage;
+  if (options.Version) {
+    out << "wthor-dump (wthorize) " WTHOR_DUMP_VERSION "\n";
+    return Flushed(out, err, ExitListed);
   }
-  const std::string& path = args[0];
-  std::string bytes;
-  if (!Read(path, bytes, err)) return ExitMalformed;
-  const TFileKind kind = DetectFileKind(path, bytes);
+
+  std::vector<TInput> inputs(options.Files.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    inputs[i].Path = options.Files[i];
+    if (!Read(inputs[i].Path, inputs[i].Bytes, err)) return ExitMalformed;
+    inputs[i].Kind = DetectFileKind(inputs[i].Path, inputs[i].Bytes);
+  }
+  // A file that cannot be WTHOR at all is not listed: its "header" would be noise.
+  bool foreign = false;
+  for (const TInput& input : inputs) {
+    const std::string reason = WhyNotWthor(input.Kind, input.Bytes);
+    if (reason.empty()) continue;
+    err << "wthor-dump: " << input.Path << ": not a WTHOR file (" << reason << ")\n";
+    foreign = true;
+  }
+  if (foreign) return ExitMalformed;
+
+  TInput* byKind[3] = {nullptr, nullptr, nullptr};
+  for (TInput& input : inputs) {
+    TInput*& slot = byKind[static_cast<int>(input.Kind)];
+    if (slot != nullptr)
+      return UsageError(slot->Path + " and " + input.Path + " are both " + KindsName(input.Kind) +
+                            "; give at most one file of each kind",
+                        err);
+    slot = &input;
+  }
+  TInput* database = byKind[static_cast<int>(TFileKind::GameDatabase)];
+  TInput* players = byKind[static_cast<int>(TFileKind::PlayerFile)];
+  TInput* tournaments = byKind[static_cast<int>(TFileKind::TournamentFile)];
+  const TFileKind listed = ListedKind(options.Part, database, players);
+  if (byKind[static_cast<int>(listed)] == nullptr)
+    return UsageError(
+        std::string(PartOption(listed)) + " needs " + KindName(listed) + " among the files", err);
+
+  std::vector<std::string> playerNames, tournamentNames;
+  if (players) playerNames = ReadNames(players->Kind, players->Bytes, players->Findings);
+  if (tournaments)
+    tournamentNames = ReadNames(tournaments->Kind, tournaments->Bytes, tournaments->Findings);
+  const TFormat format = options.CheckOnly ? TFormat::Nothing : options.Format;
+  if (database) {
+    const TNameFiles names = {players ? &playerNames : nullptr,
+                              tournaments ? &tournamentNames : nullptr};
+    ListGameDatabase(database->Bytes, names,
+                     listed == TFileKind::GameDatabase ? format : TFormat::Nothing, out,
+                     database->Findings);
+  }
+  if (listed != TFileKind::GameDatabase) {
+    const TInput& file = *byKind[static_cast<int>(listed)];
+    ListNameFile(file.Kind, HeaderOf(file.Bytes),
+                 listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, out);
+  }
+
   bool malformed = false;
-  if (args.size() == 1) {
-    TFindings findings;
-    if (kind == TFileKind::TournamentFile)
-      Note(findings, "tournament files are not supported, only game databases and player files");
-    else if (kind == TFileKind::PlayerFile)
-      ListPlayerFile(bytes, out, findings);
-    else
-      ListGameDatabase(bytes, nullptr, out, findings);
-    malformed = Report(path, findings, err);
-  } else {
-    const std::string& playerPath = args[1];
-    if (kind != TFileKind::GameDatabase)
-      return UsageError(path + " is " + KindName(kind) + "; the game database comes first", err);
-    std::string playerBytes;
-    if (!Read(playerPath, playerBytes, err)) return ExitMalformed;
-    const TFileKind playerKind = DetectFileKind(playerPath, playerBytes);
-    if (playerKind != TFileKind::PlayerFile)
-      return UsageError(playerPath + " is " + KindName(playerKind) + ", not a player file", err);
-    TFindings playerFindings, findings;
-    const std::vector<std::string> names = ReadPlayerNames(playerBytes, playerFindings);
-    malformed = Report(playerPath, playerFindings, err);
-    ListGameDatabase(bytes, &names, out, findings);
-    malformed = Report(path, findings, err) || malformed;
-  }
-  out.flush();
-  if (!out) {
-    err << "wthor-dump: cannot write the listing to standard output\n";
-    return ExitMalformed;
-  }
-  return malformed ? ExitMalformed : ExitListed;
+  for (const TInput& input : inputs)
+    malformed = Report(input.Path, input.Findings, err) || malformed;
+  return Flushed(out, err, malformed ? ExitMalformed : ExitListed);
 }
 
 }  // namespace wthor_dump

@@ -7,7 +7,8 @@
 
 namespace wthor_dump {
 
-// Exit statuses: a well-formed file listed; a malformed or unreadable file; wrong arguments.
+// Exit statuses: well-formed files listed; a malformed, unreadable or foreign file; wrong
+// arguments.
 inline constexpr int ExitListed = 0;
 inline constexpr int ExitMalformed = 1;
 inline constexpr int ExitUsage = 2;
@@ -16,8 +17,10 @@ inline constexpr int ExitUsage = 2;
 // it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
 
-// Runs the program with `args` (the arguments after the program name): the listing goes to
-// `out`, every problem as one "wthor-dump: FILE: message" line to `err`. Returns the exit status.
+// Runs the program with `args` (the arguments after the program name; see dump/options.h): reads
+// every file, refuses them all when one is no WTHOR file, checks every file and lists one part of
+// them to `out`. Every problem goes as one "wthor-dump: FILE: message" line to `err`. Returns the
+// exit status.
 int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace wthor_dump

@@ -1,5 +1,10 @@
-// The text listing of a WTHOR file: its header decoded, then one tab-separated line per record.
-// What is wrong with the file goes to the findings; the listing shows what could be read.
+// The listings of the WTHOR files in the output formats of dump/table.h. In text form a listing
+// starts with the file's header decoded, one "field: value" line each; CSV and JSON hold only
+// the records. The columns are the same in every format:
+//   games:        game, [tournament,] black, white, score, theoretical, moves
+//   player file:  number, name
+//   tournaments:  number, name
+// What is wrong with a record goes to the findings; the listing shows what could be read.
 #pragma once
 
 #include <ostream>
@@ -8,18 +13,28 @@
 #include <vector>
 
 #include "dump/checks.h"
+#include "dump/table.h"
 
 namespace wthor_dump {
 
-// Lists the game database `bytes`: the header (creation date, games, year of the games, board
-// size, depth), then "game, black, white, score, theoretical score, moves" for every whole
-// record, games counted from 1. Players are named from `names` (indexed by player number) when it
-// is given, else shown by number. Files of board size other than 0 or 8 list only the header.
-void ListGameDatabase(std::string_view bytes, const std::vector<std::string>* names,
+// The names a game listing shows for the numbers in its records; nullptr for a file not given.
+struct TNameFiles {
+  const std::vector<std::string>* Players = nullptr;
+  const std::vector<std::string>* Tournaments = nullptr;
+};
+
+// Lists the game database `bytes`, which WhyNotWthor accepts: in text the header (creation date,
+// games, year of the games, board size, depth); then one row per whole record, games counted
+// from 1. Players are named from the player file when it is given, else shown by number; the
+// tournament column is there only when a tournament file is given. Checks every record: player
+// and tournament numbers outside the given files, scores above the board's squares, the moves.
+// With TFormat::Nothing it only checks.
+void ListGameDatabase(std::string_view bytes, const TNameFiles& names, TFormat format,
                       std::ostream& out, TFindings& findings);
 
-// Lists the player file `bytes`: the header (creation date, names), then "number, name" for
-// every whole name record, numbered from 0 as the game records number the players.
-void ListPlayerFile(std::string_view bytes, std::ostream& out, TFindings& findings);
+// Lists the names of a player or tournament file: in text its header (creation date, count of
+// records), then one row per name, numbered from 0 as the game records number them.
+void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
+                  TFormat format, std::ostream& out);
 
 }  // namespace wthor_dump

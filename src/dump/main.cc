@@ -1,4 +1,4 @@
-// wthor-dump: lists a WTHOR game database or player file as text and checks it.
+// wthor-dump: lists and checks WTHOR game databases, player files and tournament files.
 #include <iostream>
 #include <string>
 #include <vector>
