@@ -2,6 +2,7 @@
 // changes between the passes, and a player limit low enough to reach.
 #include "run/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "games.h"
@@ -59,6 +60,34 @@ TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
   EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "03 00 04 00");
   EXPECT_EQ(Hex(database.substr(16 + 68 + 2, 4)), "01 00 02 00");
   EXPECT_EQ(Names(ReadFile("GGS.JOU")), "???,a,b,c,d,");
+}
+
+// The report reaches standard output line by line as it is made: between the passes the lines
+// of the analysis pass are already there to read (a run redirected to a file can be followed).
+TEST_F(RunTest, TheReportArrivesAsItIsMade) {
+  WriteFile("a.ggf", Game("a", "b"));
+  CaptureConsole(nullptr);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
+  std::string early;
+  TRunOptions options;
+  options.BetweenPasses = [&] {
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    const ssize_t n = read(ends[0], buffer, sizeof buffer);
+    if (n > 0) early.assign(buffer, static_cast<size_t>(n));
+  };
+  ConvertWorkingDirectory(options);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_EQ(early,
+            "Analysing GGS databases (8x8 standard)\r\n"
+            "     GGS Database (a.ggf): 1 games\r\n"
+            "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n");
 }
 
 TEST_F(RunTest, NamesBeyondThePlayerLimit) {

@@ -1,0 +1,262 @@
+// The command line as users type it: every option against the bare run on the same inputs, the
+// lines on standard error, and wrong command lines that change nothing.
+#include <bzlib.h>
+#include <lzma.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "games.h"
+#include "run_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Game(const std::string& black, const std::string& white,
+                 const std::string& moves = Wipeout) {
+  return "(;GM[Othello]PB[" + black + "]PW[" + white + "]TY[8]" + moves + ";)\n";
+}
+
+std::string SourceFile(const std::string& path) {
+  std::ifstream in(WTHORIZE_SOURCE_DIR "/" + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::string Example = "ggs-2002-sample.ggf";
+
+std::string Gzip(const std::string& bytes) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Bzip2(std::string bytes) {
+  std::string out(bytes.size() * 2 + 600, '\0');
+  unsigned size = static_cast<unsigned>(out.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, bytes.data(),
+                                     static_cast<unsigned>(bytes.size()), 9, 0, 0),
+            BZ_OK);
+  out.resize(size);
+  return out;
+}
+
+std::string Xz(const std::string& bytes) {
+  std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
+  size_t size = 0;
+  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
+                                    reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
+            LZMA_OK);
+  out.resize(size);
+  return out;
+}
+
+class CommandLineTest : public TempDirTest {
+ protected:
+  // The bare run's outputs over the files now in the directory, kept for comparisons.
+  void RunBare() {
+    Bare = RunWthorize();
+    ASSERT_EQ(Bare.ExitStatus, 0);
+    BareDatabase = ReadFile("GGS_2002.wtb");
+    BarePlayers = ReadFile("GGS.JOU");
+  }
+  void ExpectBareOutputs(const TProgramResult& result, const std::string& what) {
+    EXPECT_EQ(result.ExitStatus, 0) << what;
+    EXPECT_EQ(result.Stdout, Bare.Stdout) << what;
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase) << what;
+    EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers) << what;
+  }
+  TProgramResult Bare;
+  std::string BareDatabase, BarePlayers;
+};
+
+TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
+  WriteFile(Example, SourceFile("examples/" + Example));
+  WriteFile("b.ggf", Game("a", "b") + Game("c", "d", "]B[f5]"));
+  RunBare();
+  const std::vector<std::vector<std::string>> same = {
+      {"-j", "1"}, {"-j", "3"}, {"--jobs=16"}, {"-k"}, {"--keep-going"}, {"--no-progress"},
+      {"--stats"}, {"-z"}, {"--"}, {"-C", "."}, {"--directory", Dir()}};
+  for (const auto& args : same) {
+    std::string what;
+    for (const std::string& arg : args) what += arg + " ";
+    ExpectBareOutputs(RunWthorize(args), what);
+  }
+}
+
+TEST_F(CommandLineTest, NamedFilesInTheOrderGiven) {
+  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("b.txt", Game("c", "d") + Game("e", "f"));
+  const TProgramResult result = RunWthorize({"b.txt", "a.ggf"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout,
+            "Analysing GGS databases (8x8 standard)\r\n"
+            "     GGS Database (b.txt): 2 games\r\n"
+            "     GGS Database (a.ggf): 1 games\r\n"
+            "Exporting #3 GGS games (8x8 standard) to WTHOR database\r\n"
+            "     Exported GGS Database (b.txt): 2 games\r\n"
+            "     Exported GGS Database (a.ggf): 1 games\r\n"
+            "3 of games have been exported\r\n");
+  EXPECT_EQ(Hex(ReadFile("GGS.JOU").substr(16 + 20, 1)), "63");  // "c" first
+  // A missing one is the failure of that file, as in a listing.
+  const TProgramResult missing = RunWthorize({"a.ggf", "nowhere.ggf"});
+  EXPECT_EQ(missing.ExitStatus, 1);
+  EXPECT_NE(missing.Stdout.find("while opening \"nowhere.ggf\".\r\nFile not found.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(missing.Stderr, "wthorize: nowhere.ggf: File not found\n");
+}
+
+TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
+  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("GGS_2002.wtb", "earlier database");
+  WriteFile("GGS.JOU", "earlier players");
+  const struct {
+    std::vector<std::string> Args;
+    const char* Error;
+  } cases[] = {
+      {{"--bogus"}, "wthorize: unknown option '--bogus'\n"},
+      {{"-x"}, "wthorize: unknown option '-x'\n"},
+      {{"-C"}, "wthorize: option '-C' needs an argument\n"},
+      {{"--directory"}, "wthorize: option '--directory' needs an argument\n"},
+      {{"-C", "no-such-dir"},
+       "wthorize: cannot change to the directory 'no-such-dir': No such file or directory\n"},
+      {{"-C", "a.ggf"}, "wthorize: cannot change to the directory 'a.ggf': Not a directory\n"},
+      {{"-j", "0"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not '0'\n"},
+      {{"--jobs=many"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not 'many'\n"},
+      {{"--players-from", "none.jou"},
+       "wthorize: cannot start the player table from 'none.jou': No such file or directory\n"},
+      {{"--players-from", "a.ggf"},
+       "wthorize: cannot start the player table from 'a.ggf': its header is that of a game "
+       "database, not of a player file\n"},
+  };
+  for (const auto& c : cases) {
+    const TProgramResult result = RunWthorize(c.Args);
+    EXPECT_EQ(result.ExitStatus, 2) << c.Args[0];
+    EXPECT_EQ(result.Stdout, "") << c.Args[0];
+    EXPECT_EQ(result.Stderr, c.Error + "Try 'wthorize --help' for more information.\n"s)
+        << c.Args[0];
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "earlier database");
+    EXPECT_EQ(ReadFile("GGS.JOU"), "earlier players");
+  }
+  for (const char* arg : {"--help", "-h", "--version"}) {
+    const TProgramResult result = RunWthorize({arg});
+    EXPECT_EQ(result.ExitStatus, 0) << arg;
+    EXPECT_NE(result.Stdout.find("wthorize"), std::string::npos) << arg;
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "earlier database");
+  }
+  EXPECT_NE(RunWthorize({"--help"}).Stdout.find("--decompress"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
+  const std::string plain = SourceFile("examples/" + Example);
+  WriteFile(Example, plain);
+  RunBare();
+  unlink(PathOf(Example).c_str());
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } archives[] = {{"sample.ggf.gz", Gzip(plain)},
+                  {"SAMPLE.GGF.BZ2", Bzip2(plain)},
+                  {"sample.ggf.xz", Xz(plain)}};
+  for (const auto& archive : archives) {
+    WriteFile(archive.Name, archive.Bytes);
+    const TProgramResult result = RunWthorize({"-z"});
+    EXPECT_EQ(result.ExitStatus, 0) << archive.Name;
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase) << archive.Name;
+    EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers) << archive.Name;
+    EXPECT_NE(result.Stdout.find(std::string(archive.Name).append("): 4 games")),
+              std::string::npos);
+    // Without -z an archive is no input of the listing.
+    EXPECT_EQ(RunWthorize().Stdout.find(archive.Name), std::string::npos);
+    unlink(PathOf(archive.Name).c_str());
+  }
+  // A damaged stream is a read failure of that file.
+  std::string damaged = Gzip(plain);
+  damaged.resize(damaged.size() / 2);
+  WriteFile("cut.ggf.gz", damaged);
+  const TProgramResult result = RunWthorize({"-z"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_NE(result.Stdout.find("Input/output failure in ScanGgfFile while reading \"cut.ggf.gz\".\r\n"
+                               "Truncated gzip stream.\r\n"),
+            std::string::npos)
+      << result.Stdout;
+}
+
+TEST_F(CommandLineTest, KeepGoingPassesOverAGameWithADamagedMove) {
+  WriteFile("a.ggf", Game("a", "b") + "\n" + Game("c", "d", "]B[f5]W[dz/12]") + Game("e", "f"));
+  const TProgramResult failing = RunWthorize();
+  EXPECT_EQ(failing.ExitStatus, 1);
+  EXPECT_EQ(failing.Stderr,
+            "wthorize: a.ggf:3: the move \"dz\" cannot be read: \"z\" is not a valid row digit\n");
+  const TProgramResult result = RunWthorize({"-k", "--stats"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_NE(result.Stdout.find("2 of games have been exported\r\n"), std::string::npos);
+  EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1),
+            "wthorize: a.ggf:3: passed over a game whose move \"dz\" cannot be read\n");
+  EXPECT_NE(result.Stderr.find("          1  a.ggf\n"), std::string::npos) << result.Stderr;
+  // The names of the game passed over are not registered: ???, a, b, e, f.
+  EXPECT_EQ(ReadFile("GGS.JOU").size(), 16u + 5 * 20u);
+}
+
+TEST_F(CommandLineTest, StatsOfTheExampleArchive) {
+  WriteFile(Example, SourceFile("examples/" + Example));
+  const TProgramResult result = RunWthorize({"--stats"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stderr,
+            "games standard complete incomplete not-othello other-type other-size no-square "
+            "turned not-turned unreadable  file\n"
+            "    7        6        4          2           0          1          0         0 "
+            "     3          0          0  ggs-2002-sample.ggf\n"
+            "    7        6        4          2           0          1          0         0 "
+            "     3          0          0  (total)\n"
+            "players: 7\n");
+}
+
+TEST_F(CommandLineTest, PlayersFromAnExistingPlayerFile) {
+  // Three names of another file: "???", "Alice", "carol"; the games meet ALICE and bob.
+  std::string jou = "\x14\x02\x0C\x14"s + std::string(4, '\0') + "\x03\x00"s + std::string(6, '\0');
+  for (const char* name : {"???", "Alice", "carol"})
+    jou += std::string(name) + std::string(20 - std::string(name).size(), '\0');
+  WriteFile("players.jou", jou);
+  WriteFile("a.ggf", Game("ALICE", "bob"));
+  const TProgramResult result = RunWthorize({"--players-from", "players.jou"});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
+  const std::string players = ReadFile("GGS.JOU");
+  EXPECT_EQ(Hex(players.substr(8, 2)), "04 00");
+  EXPECT_EQ(players.substr(16 + 3 * 20, 3), "bob");
+  EXPECT_EQ(players.substr(16 + 20, 5), "Alice");  // the file's spelling stays
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16 + 2, 4)), "01 00 03 00");
+}
+
+TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
+  WriteFile("a.ggf", Game("a", "b"));
+  const TProgramResult file = RunWthorize();
+  EXPECT_EQ(file.Stderr, "");
+  // Under a pseudo-terminal (script puts the program on one), the line is drawn and cleared.
+  const TProgramResult terminal =
+      Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --jobs 2", "/dev/null"});
+  EXPECT_EQ(terminal.ExitStatus, 0);
+  EXPECT_NE(terminal.Stdout.find("analysing a.ggf: "), std::string::npos) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("games/s"), std::string::npos);
+  EXPECT_NE(terminal.Stdout.find("\r\x1b[K"), std::string::npos);
+  // --no-progress keeps the terminal free of it.
+  const TProgramResult quiet =
+      Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --no-progress", "/dev/null"});
+  EXPECT_EQ(quiet.Stdout.find("games/s"), std::string::npos);
+}
+
+}  // namespace
