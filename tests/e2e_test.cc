@@ -157,13 +157,13 @@ const FailureCase FailureCases[] = {
      "Not a regular file: it is a FIFO.\r\n",
      false},
     {"LinkToADeviceIsNotReadForever",
-     [](const TempDirTest& t) { symlink("/dev/zero", t.PathOf("zero.ggf").c_str()); },
+     [](const TempDirTest& t) { EXPECT_EQ(symlink("/dev/zero", t.PathOf("zero.ggf").c_str()), 0); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"zero.ggf\".\r\n"
      "Not a regular file: it is a character device.\r\n",
      false},
     {"InputThatVanished",
-     [](const TempDirTest& t) { symlink("nowhere", t.PathOf("gone.ggf").c_str()); },
+     [](const TempDirTest& t) { EXPECT_EQ(symlink("nowhere", t.PathOf("gone.ggf").c_str()), 0); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"gone.ggf\".\r\n"
      "File not found.\r\n",
@@ -172,7 +172,7 @@ const FailureCase FailureCases[] = {
      [](const TempDirTest& t) {
        t.WriteFile("a.ggf", StandardGame("a", "b"));
        unlink(t.PathOf("GGS_2002.wtb").c_str());
-       symlink("/dev/full", t.PathOf("GGS_2002.wtb").c_str());
+       EXPECT_EQ(symlink("/dev/full", t.PathOf("GGS_2002.wtb").c_str()), 0);
      },
      "Analysing GGS databases (8x8 standard)\r\n"
      "     GGS Database (a.ggf): 1 games\r\n"

@@ -140,8 +140,8 @@ TEST_F(OutputsTest, OutputsThatAreLinksReplaceTheirTargets) {
   WriteFile("store/games.wtb", OldDatabase);
   unlink(PathOf("GGS_2002.wtb").c_str());
   unlink(PathOf("GGS.JOU").c_str());
-  symlink("store/games.wtb", PathOf("GGS_2002.wtb").c_str());
-  symlink("store/players.jou", PathOf("GGS.JOU").c_str());  // dangling: the run creates it
+  EXPECT_EQ(symlink("store/games.wtb", PathOf("GGS_2002.wtb").c_str()), 0);
+  EXPECT_EQ(symlink("store/players.jou", PathOf("GGS.JOU").c_str()), 0);  // dangling: the run creates it
   WriteFile("a.ggf", Game("a", "b"));
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 0);
@@ -158,7 +158,7 @@ TEST_F(OutputsTest, OutputsThatAreNoRegularFilesAreWrittenInPlace) {
   unlink(PathOf("GGS_2002.wtb").c_str());
   unlink(PathOf("GGS.JOU").c_str());
   ASSERT_EQ(mkfifo(PathOf("GGS_2002.wtb").c_str(), 0666), 0);
-  symlink("/dev/null", PathOf("GGS.JOU").c_str());
+  EXPECT_EQ(symlink("/dev/null", PathOf("GGS.JOU").c_str()), 0);
   WriteFile("a.ggf", Game("a", "b"));
   // The reader is there before the run opens the FIFO; 84 bytes fit into the pipe's buffer.
   const int reader = open(PathOf("GGS_2002.wtb").c_str(), O_RDONLY | O_NONBLOCK);
