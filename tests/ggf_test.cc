@@ -11,10 +11,10 @@
 #include "ggf/line_reader.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
-#include "io/console.h"
 #include "io/failure.h"
 #include "run/conversion.h"
 #include "run_fixture.h"
+#include "support/console_capture.h"
 
 namespace {
 
@@ -326,14 +326,12 @@ TEST(ReplayMoves, AnUnreadableMoveStopsTheReplayAndNamesTheText) {
 // A conversion whose database and console are in memory, with the run's effects of each game.
 struct MemoryConversion {
   std::string Database;
-  std::string Console;
+  TConsoleCapture Console;
   TConversionState State;
   MemoryConversion() {
     AddPlayer(State.Players, "???");
     State.Database = MemoryOutputFile(&Database);
-    CaptureConsole(&Console);
   }
-  ~MemoryConversion() { CaptureConsole(nullptr); }
   bool Process(std::string_view text, TPass pass) {
     return ProcessGame(text, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
   }
@@ -358,7 +356,7 @@ TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
   EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D "s + WipeoutRecordMoves);
   EXPECT_EQ(run.Database.size(), 68u);
   EXPECT_EQ(PlayerCount(run.State.Players), 4);
-  EXPECT_EQ(run.Console, "");
+  EXPECT_EQ(run.Console.Text, "");
 }
 
 TEST(ProcessGame, WithoutABoardTheStandardStartWithBlackToMove) {
