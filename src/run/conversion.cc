@@ -57,10 +57,12 @@ void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
   const int32_t analysed = RunPass(state, inputs, TPass::Analysis);
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
+  if (options.AfterPass) options.AfterPass(TPass::Analysis, analysed, state.Players);
   WriteGameFileHeader(state.Database, analysed);
   if (options.BetweenPasses) options.BetweenPasses();
   const int32_t exported = RunPass(state, inputs, TPass::Export);
   ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);
   // Input that changed between the passes must still give a database that agrees with itself.
   if (exported != analysed) RewriteGameCount(state.Database, exported);
   if (outputs.Players) {

@@ -37,6 +37,9 @@ struct TOutputs {
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
   std::function<void()> BetweenPasses;      // called after the header is written (tests)
+  // Called after each pass's closing line with the pass's total and the player table as it then
+  // stands (fuzzing: what the outputs alone do not show).
+  std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
 };
 
 // What the run holds for its whole length, and what each game's effects change.
