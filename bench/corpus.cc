@@ -283,9 +283,8 @@ int EmptySquares(const TBoard& board) {
 }  // namespace
 
 TPlayedGame PlayRandomGame(TRng& rng, const TBoard& start, TSide sideToMove) {
-  return PlayRandomGame(start, sideToMove, [&](size_t count) {
-    return rng.Below(static_cast<uint32_t>(count));
-  });
+  return PlayRandomGame(start, sideToMove,
+                        [&](size_t count) { return rng.Below(static_cast<uint32_t>(count)); });
 }
 
 std::string BoardText(const TBoard& board, TSide sideToMove) {

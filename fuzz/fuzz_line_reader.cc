@@ -44,7 +44,8 @@ std::vector<std::string> ReadInBlocks(std::string_view file, const std::vector<s
     const std::string_view block = ReadNextBlock(input, "fuzz_line_reader");
     const size_t left = file.size() - at;
     const size_t size =
-        sizes.empty() ? left : std::min(left, std::max<size_t>(1, sizes[std::min(k, sizes.size() - 1)]));
+        sizes.empty() ? left
+                      : std::min(left, std::max<size_t>(1, sizes[std::min(k, sizes.size() - 1)]));
     FUZZ_CHECK(block.size() == size);
     FUZZ_CHECK(block == file.substr(at, size));
     if (block.empty()) break;

@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
   // line that spans several of them grows the carry buffer by more than one step at a time.
   std::string passes;
   for (int i = 0; i < 1000; ++i) passes += "B[pa]W[pa]";
-  const std::string longLine = "(;GM[Othello]PB[long]PW[line]TY[8]" + StandardBo + passes +
-                               MoveTags(Play(25), 25) + ";)\n";
+  const std::string longLine =
+      "(;GM[Othello]PB[long]PW[line]TY[8]" + StandardBo + passes + MoveTags(Play(25), 25) + ";)\n";
   add("long-line.ggf", longLine);
 
   const fs::path file = root / "fuzz_ggf_file";
@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
   size_t index = 0;
   for (const auto& [name, bytes] : files) {
     const char small = static_cast<char>(1 + index * 11 % 60);
-    std::string sizes = index % 3 == 2 ? std::string{'\x03', small, '\x02', '\x81'}
-                                       : std::string{'\x01', small};
+    std::string sizes =
+        index % 3 == 2 ? std::string{'\x03', small, '\x02', '\x81'} : std::string{'\x01', small};
     if (name == "long-line.ggf") sizes = {'\x02', '\x7f', '\x90'};  // 127 bytes, then 4 KiB
     ++index;
     Write(file, name, sizes + bytes);

@@ -273,20 +273,21 @@ std::string TConversionModel::PlayerFile(int limit) const {
   return file;
 }
 
-
 std::string TConversionModel::Report(std::string_view name, int limit) const {
   std::string report = "Analysing GGS databases (8x8 standard)\r\n";
   if (Failed) return report;
   const std::string file(name);
   report += "     GGS Database (" + file + "): " + std::to_string(Analysed) + " games\r\n";
-  report += "Exporting #" + std::to_string(Analysed) + " GGS games (8x8 standard) to WTHOR database\r\n";
+  report +=
+      "Exporting #" + std::to_string(Analysed) + " GGS games (8x8 standard) to WTHOR database\r\n";
   report += Console;
   report += "     Exported GGS Database (" + file + "): " + std::to_string(Exported) + " games\r\n";
   report += std::to_string(Exported) + " of games have been exported\r\n";
   const int beyond = static_cast<int>(Names.size()) - limit;
   if (beyond > 0)
-    report += "WARNING: " + std::to_string(beyond) + " player names did not fit into GGS.JOU (at most " +
-              std::to_string(limit) + " names); their games name player 0 instead!\r\n";
+    report += "WARNING: " + std::to_string(beyond) +
+              " player names did not fit into GGS.JOU (at most " + std::to_string(limit) +
+              " names); their games name player 0 instead!\r\n";
   return report;
 }
 
