@@ -6,12 +6,14 @@
 
 #include "othello/board.h"
 
+namespace wthorize {
+
 namespace {
 
 constexpr uint64_t PoolSalt = 0x706c61796572730aull;  // the pool's stream, apart from the games
 
 // Whether `mover` brackets a line of `other` discs from `square` on a board of row stride
-// `Stride` whose frame holds Border (10 for the converter's 8x8 board, 12 for 10x10).
+// `Stride` whose frame holds Border (12 for the 10x10 games, which the converter passes over).
 template <int Stride>
 bool Brackets(const TCell* cells, int square, TCell mover, TCell other) {
   constexpr int Steps[8] = {1,  Stride,  Stride - 1,  Stride + 1,
@@ -109,8 +111,8 @@ void AppendPly(std::string& out, TRng& rng, const TMoveStyle& style, TCell colou
 
 void AppendPly(std::string& out, TRng& rng, const TMoveStyle& style, const TPly& ply) {
   const bool pass = ply.Square == PassSquare;
-  AppendPly(out, rng, style, ply.Colour, pass ? 0 : ply.Square / 10, pass ? 0 : ply.Square % 10,
-            pass);
+  AppendPly(out, rng, style, CellOf(ply.Mover), pass ? 0 : ply.Square / 10,
+            pass ? 0 : ply.Square % 10, pass);
 }
 
 // "PB[...]" and the like, written in another letter case now and then.
@@ -272,39 +274,20 @@ int DiscDifference(const TBoard& board) {
   return difference;
 }
 
-}  // namespace
-
-void PlayRandomGame(TRng& rng, const TBoard& start, TCell sideToMove, TRandomGame& game) {
-  TBoard board = start;
-  std::array<uint8_t, 64> empties;
+int EmptySquares(const TBoard& board) {
   int count = 0;
-  for (int square = FirstWalkCell; square <= LastWalkCell; ++square)
-    if (IsPlayingSquare(static_cast<unsigned>(square)) &&
-        board[static_cast<size_t>(square)] == Empty)
-      empties[static_cast<size_t>(count++)] = static_cast<uint8_t>(square);
-  game.PlyCount = 0;
-  game.Passes = 0;
-  TCell mover = sideToMove;
-  for (;;) {
-    const int k = PickLegal<10>(rng, board.data(), empties.data(), count, mover);
-    if (k >= 0) {
-      const TSquare square = empties[static_cast<size_t>(k)];
-      empties[static_cast<size_t>(k)] = empties[static_cast<size_t>(--count)];
-      PlayMove(board, mover, Opponent(mover), square);
-      game.Plies[static_cast<size_t>(game.PlyCount++)] = {square, mover};
-    } else if (count > 0 && CountMoves(board, Opponent(mover)) > 0) {
-      game.Plies[static_cast<size_t>(game.PlyCount++)] = {PassSquare, mover};
-      ++game.Passes;
-    } else {
-      break;
-    }
-    mover = Opponent(mover);
-  }
-  game.Final = board;
-  game.EmptiesLeft = count;
+  for (TCell c : board) count += c == Empty;
+  return count;
 }
 
-std::string BoardText(const TBoard& board, TCell sideToMove) {
+}  // namespace
+
+TPlayedGame PlayRandomGame(TRng& rng, const TBoard& start, TSide sideToMove) {
+  return PlayRandomGame(start, sideToMove,
+                        [&](size_t count) { return rng.Below(static_cast<uint32_t>(count)); });
+}
+
+std::string BoardText(const TBoard& board, TSide sideToMove) {
   std::string text = "8";
   for (int row = 1; row <= 8; ++row) {
     text += ' ';
@@ -313,7 +296,7 @@ std::string BoardText(const TBoard& board, TCell sideToMove) {
       text += c == Black ? '*' : c == White ? 'O' : '-';
     }
   }
-  text += sideToMove == Black ? " *" : " O";
+  text += sideToMove == TSide::Black ? " *" : " O";
   return text;
 }
 
@@ -396,15 +379,14 @@ void AppendGame(const TCorpusOptions& options, const TPlayerPool& pool, int64_t 
   ++stats.Games;
   const uint32_t kind = rng.Below(100);
   const TMoveStyle style = RandomMoveStyle(rng);
-  TRandomGame game;
   if (kind < options.CompletePercent + options.IncompletePercent) {
-    PlayRandomGame(rng, StartBoard(), Black, game);
-    int32_t plies = game.PlyCount;
+    const TPlayedGame game = PlayRandomGame(rng, StandardStart, TSide::Black);
+    int32_t plies = static_cast<int32_t>(game.Plies.size());
     out += "TY[8]";
     if (kind < options.CompletePercent) {
       ++stats.Complete;
       if (game.Passes > 0) ++stats.WithPasses;
-      if (game.EmptiesLeft > 0) ++stats.EndedWithEmpties;
+      if (EmptySquares(game.Final) > 0) ++stats.EndedWithEmpties;
       AppendResult(out, DiscDifference(game.Final), "");
     } else {
       // Resigned or lost on time: stopped while a move was still to come.
@@ -413,7 +395,7 @@ void AppendGame(const TCorpusOptions& options, const TPlayerPool& pool, int64_t 
       AppendResult(out, static_cast<int>(rng.Below(129)) - 64, rng.Below(2) == 0 ? ":r" : ":t");
     }
     out += "BO[";
-    out += BoardText(StartBoard(), Black);
+    out += BoardText(StandardStart, TSide::Black);
     for (int32_t i = 0; i < plies; ++i)
       AppendPly(out, rng, style, game.Plies[static_cast<size_t>(i)]);
   } else {
@@ -423,20 +405,20 @@ void AppendGame(const TCorpusOptions& options, const TPlayerPool& pool, int64_t 
       // "8r" and "s8r18": a random start position of 8 or 18 discs, then a random game.
       const int prefix = variant < 4 ? 4 : 14;
       out += variant < 4 ? "TY[8r]" : "TY[s8r18]";
-      TBoard start = StartBoard();
-      PlayRandomGame(rng, start, Black, game);
-      TCell side = Black;
-      for (int i = 0; i < prefix && i < game.PlyCount; ++i) {
-        const TPly& ply = game.Plies[static_cast<size_t>(i)];
-        if (ply.Square != PassSquare) PlayMove(start, ply.Colour, Opponent(ply.Colour), ply.Square);
-        side = Opponent(ply.Colour);
+      TBoard start = StandardStart;
+      const TPlayedGame opening = PlayRandomGame(rng, start, TSide::Black);
+      TSide side = TSide::Black;
+      for (size_t i = 0; i < static_cast<size_t>(prefix) && i < opening.Plies.size(); ++i) {
+        const TPly& ply = opening.Plies[i];
+        if (ply.Square != PassSquare)
+          PlayMove(start, CellOf(ply.Mover), CellOf(OtherSide(ply.Mover)), ply.Square);
+        side = OtherSide(ply.Mover);
       }
-      PlayRandomGame(rng, start, side, game);
+      const TPlayedGame game = PlayRandomGame(rng, start, side);
       AppendResult(out, DiscDifference(game.Final), "");
       out += "BO[";
       out += BoardText(start, side);
-      for (int32_t i = 0; i < game.PlyCount; ++i)
-        AppendPly(out, rng, style, game.Plies[static_cast<size_t>(i)]);
+      for (const TPly& ply : game.Plies) AppendPly(out, rng, style, ply);
     } else {
       AppendTenByTen(out, rng);
     }
@@ -453,13 +435,12 @@ std::string LongLineWithoutClose(uint64_t seed, const TPlayerPool& pool, size_t 
   TRng rng(seed);
   AppendHeader(line, rng, pool, 0, static_cast<uint32_t>(pool.Names.size() > 1 ? 1 : 0), 0, stats);
   line += "TY[8]RE[+12.000]BO[";
-  line += BoardText(StartBoard(), Black);
+  line += BoardText(StandardStart, TSide::Black);
   const TMoveStyle style{0, "pass"};
-  TRandomGame game;
   while (line.size() + 1 < bytes) {
-    PlayRandomGame(rng, StartBoard(), Black, game);
-    for (int32_t i = 0; i < game.PlyCount && line.size() + 1 < bytes; ++i)
-      AppendPly(line, rng, style, game.Plies[static_cast<size_t>(i)]);
+    const TPlayedGame game = PlayRandomGame(rng, StandardStart, TSide::Black);
+    for (size_t i = 0; i < game.Plies.size() && line.size() + 1 < bytes; ++i)
+      AppendPly(line, rng, style, game.Plies[i]);
   }
   line.resize(bytes > 0 ? bytes - 1 : 0);  // no ';' anywhere, so cutting makes no ";)"
   if (bytes > 0) line += '\n';
@@ -481,21 +462,17 @@ std::string LongGameLine(uint64_t seed, const TPlayerPool& pool, size_t bytes) {
   stats.PlayersSeen.resize(pool.Names.size());
   TRng rng(seed);
   AppendHeader(line, rng, pool, 0, static_cast<uint32_t>(pool.Names.size() > 1 ? 1 : 0), 0, stats);
-  TRandomGame game;
-  PlayRandomGame(rng, StartBoard(), Black, game);
+  const TPlayedGame game = PlayRandomGame(rng, StandardStart, TSide::Black);
   line += "TY[8]";
   AppendResult(line, DiscDifference(game.Final), "");
   line += "BO[";
-  line += BoardText(StartBoard(), Black);
+  line += BoardText(StandardStart, TSide::Black);
   const TMoveStyle style = RandomMoveStyle(rng);
-  for (int32_t i = 0; i < game.PlyCount; ++i)
-    AppendPly(line, rng, style, game.Plies[static_cast<size_t>(i)]);
+  for (const TPly& ply : game.Plies) AppendPly(line, rng, style, ply);
   // The game is over: from here on both sides can only pass, turn by turn.
   static constexpr std::string_view Passes[] = {"pass", "PA",         "pa",
                                                 "PASS", "pass//0.00", "PA/0.00/1.25"};
-  TCell next = game.PlyCount > 0
-                   ? Opponent(game.Plies[static_cast<size_t>(game.PlyCount - 1)].Colour)
-                   : Black;
+  TCell next = game.Plies.empty() ? Black : CellOf(OtherSide(game.Plies.back().Mover));
   constexpr size_t Tail = 3;  // "];)" ... and "\n" below
   auto left = [&] { return bytes > line.size() + Tail + 1 ? bytes - line.size() - Tail - 1 : 0; };
   while (left() >= 26) {
@@ -514,3 +491,5 @@ std::string LongGameLine(uint64_t seed, const TPlayerPool& pool, size_t bytes) {
   line += "];)\n";
   return line;
 }
+
+}  // namespace wthorize

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "othello/types.h"
+#include "support/random_game.h"
+
+namespace wthorize {
 
 // splitmix64: small, fast, good enough for random games.
 struct TRng {
@@ -33,26 +36,12 @@ struct TRng {
   double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 };
 
-// One ply of a random game: a square code, or PassSquare; plies alternate colours.
-struct TPly {
-  TSquare Square;
-  TCell Colour;
-};
-
-// A random legal 8x8 game from `start` (Black or White to move), played with the converter's
-// own rules (othello/board.h) until neither side can move.
-struct TRandomGame {
-  std::array<TPly, 160> Plies;
-  int32_t PlyCount = 0;
-  int32_t Passes = 0;
-  TBoard Final;
-  int32_t EmptiesLeft = 0;  // empty squares on the final board
-};
-
-void PlayRandomGame(TRng& rng, const TBoard& start, TCell sideToMove, TRandomGame& game);
+// A random legal 8x8 game from `start` (Black or White to move) until neither side can move: the
+// test support's player (support/random_game.h), drawing its choices from `rng`.
+TPlayedGame PlayRandomGame(TRng& rng, const TBoard& start, TSide sideToMove);
 
 // The GGF "BO" value of an 8x8 position: "8 <8 rows> <* or O>".
-std::string BoardText(const TBoard& board, TCell sideToMove);
+std::string BoardText(const TBoard& board, TSide sideToMove);
 
 // Player names of varied styles and lengths (some over 20 bytes), distinct ignoring case.
 struct TPlayerPool {
@@ -99,3 +88,5 @@ std::string RepeatedOpenLine(size_t bytes);
 // complete standard game whose moves are followed by alternating pass tags up to the size, then
 // ";)". The converter exports it; its replay reads every tag, since passes are not stored.
 std::string LongGameLine(uint64_t seed, const TPlayerPool& pool, size_t bytes);
+
+}  // namespace wthorize

@@ -29,6 +29,8 @@
 
 namespace {
 
+using namespace wthorize;
+
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "make_corpus: %s\n", message.c_str());
   std::exit(2);

@@ -10,30 +10,35 @@
 #include <vector>
 
 #include "corpus.h"
-#include "ggf/conversion.h"
-#include "ggf/game_info.h"
+#include "game/game_info.h"
 #include "ggf/game_reading.h"
+#include "ggf/replay.h"
 #include "ggf/scan.h"
 #include "io/files.h"
+#include "io/input_stream.h"
 #include "othello/board.h"
 #include "othello/replay_board.h"
+#include "run/conversion.h"
+#include "support/console_capture.h"
 #include "wthor/player_table.h"
 
 namespace {
+
+using namespace wthorize;
 
 constexpr uint64_t Seed = 20020103;
 
 struct TPosition {
   TBoard Board;  // before the move
-  TCell Mover;
+  TSide Mover;
   TSquare Square;
 };
 
-const std::vector<TRandomGame>& RandomGames() {
-  static const std::vector<TRandomGame> games = [] {
-    std::vector<TRandomGame> all(1000);
+const std::vector<TPlayedGame>& RandomGames() {
+  static const std::vector<TPlayedGame> games = [] {
+    std::vector<TPlayedGame> all;
     TRng rng(Seed);
-    for (TRandomGame& game : all) PlayRandomGame(rng, StartBoard(), Black, game);
+    for (int i = 0; i < 1000; ++i) all.push_back(PlayRandomGame(rng, StandardStart, TSide::Black));
     return all;
   }();
   return games;
@@ -43,13 +48,12 @@ const std::vector<TRandomGame>& RandomGames() {
 const std::vector<TPosition>& Positions() {
   static const std::vector<TPosition> positions = [] {
     std::vector<TPosition> all;
-    for (const TRandomGame& game : RandomGames()) {
-      TBoard board = StartBoard();
-      for (int32_t i = 0; i < game.PlyCount; ++i) {
-        const TPly& ply = game.Plies[static_cast<size_t>(i)];
+    for (const TPlayedGame& game : RandomGames()) {
+      TBoard board = StandardStart;
+      for (const TPly& ply : game.Plies) {
         if (ply.Square == PassSquare) continue;
-        all.push_back({board, ply.Colour, ply.Square});
-        PlayMove(board, ply.Colour, Opponent(ply.Colour), ply.Square);
+        all.push_back({board, ply.Mover, ply.Square});
+        PlayMove(board, CellOf(ply.Mover), CellOf(OtherSide(ply.Mover)), ply.Square);
       }
     }
     return all;
@@ -90,7 +94,7 @@ void BM_PlayMove(benchmark::State& state) {
   for (auto _ : state) {
     const TPosition& p = positions[i];
     TBoard board = p.Board;
-    PlayMove(board, p.Mover, Opponent(p.Mover), p.Square);
+    PlayMove(board, CellOf(p.Mover), CellOf(OtherSide(p.Mover)), p.Square);
     benchmark::DoNotOptimize(board);
     if (++i == positions.size()) i = 0;
   }
@@ -118,7 +122,7 @@ void BM_CountMoves(benchmark::State& state) {
   const std::vector<TPosition>& positions = Positions();
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(CountMoves(positions[i].Board, positions[i].Mover));
+    benchmark::DoNotOptimize(CountMoves(positions[i].Board, CellOf(positions[i].Mover)));
     if (++i == positions.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
@@ -141,15 +145,13 @@ BENCHMARK(BM_ReplayCountMoves);
 
 // A whole game from a stored move list: the moves, the end test for both sides, the disc count.
 void BM_ReferenceGame(benchmark::State& state) {
-  const std::vector<TRandomGame>& games = RandomGames();
-  const TBoard start = StartBoard();
+  const std::vector<TPlayedGame>& games = RandomGames();
   size_t i = 0;
   for (auto _ : state) {
-    const TRandomGame& game = games[i];
-    TBoard board = start;
+    const TPlayedGame& game = games[i];
+    TBoard board = StandardStart;
     TCell mover = Black;
-    for (int32_t k = 0; k < game.PlyCount; ++k) {
-      const TPly& ply = game.Plies[static_cast<size_t>(k)];
+    for (const TPly& ply : game.Plies) {
       if (ply.Square != PassSquare) PlayMove(board, mover, Opponent(mover), ply.Square);
       mover = Opponent(mover);
     }
@@ -163,21 +165,19 @@ void BM_ReferenceGame(benchmark::State& state) {
 BENCHMARK(BM_ReferenceGame);
 
 void BM_ReplayBoardGame(benchmark::State& state) {
-  const std::vector<TRandomGame>& games = RandomGames();
-  const TBoard start = StartBoard();
+  const std::vector<TPlayedGame>& games = RandomGames();
   size_t i = 0;
   for (auto _ : state) {
-    const TRandomGame& game = games[i];
+    const TPlayedGame& game = games[i];
     TReplayBoard board;
-    StartReplay(board, start);
-    TCell mover = Black;
-    for (int32_t k = 0; k < game.PlyCount; ++k) {
-      const TPly& ply = game.Plies[static_cast<size_t>(k)];
+    StartReplay(board, StandardStart);
+    TSide mover = TSide::Black;
+    for (const TPly& ply : game.Plies) {
       if (ply.Square != PassSquare) ReplayMove(board, mover, ply.Square);
-      mover = Opponent(mover);
+      mover = OtherSide(mover);
     }
     const bool complete =
-        ReplayCountMoves(board, mover) == 0 && ReplayCountMoves(board, Opponent(mover)) == 0;
+        ReplayCountMoves(board, mover) == 0 && ReplayCountMoves(board, OtherSide(mover)) == 0;
     benchmark::DoNotOptimize(complete ? ReplayCountBlack(board) : -1);
     if (++i == games.size()) i = 0;
   }
@@ -189,12 +189,11 @@ BENCHMARK(BM_ReplayBoardGame);
 // The game reader's replay of a game text: move tags found, parsed, played, end judged.
 void BM_ReplayMoves(benchmark::State& state) {
   static const std::vector<std::string> texts = GameTexts(1000);
-  const TBoard start = StartBoard();
   size_t i = 0;
   int64_t bytes = 0;
   for (auto _ : state) {
     TGameInfo game;
-    benchmark::DoNotOptimize(ReplayMoves(texts[i], start, Black, game));
+    benchmark::DoNotOptimize(ReplayMoves(texts[i], StandardStart, TSide::Black, game));
     benchmark::DoNotOptimize(game);
     bytes += static_cast<int64_t>(texts[i].size());
     if (++i == texts.size()) i = 0;
@@ -205,14 +204,12 @@ void BM_ReplayMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayMoves);
 
-// ScanGgfText over an in-memory archive of 10,000 games of the default mix (2,000 players).
-struct TScanFixture {
+// An in-memory archive of 10,000 games of the default mix (2,000 players).
+struct TArchive {
   std::string Bytes;
   int64_t Games = 0;
-  std::string Database;
-  TConversion Conversion;
 
-  TScanFixture() {
+  TArchive() {
     TCorpusOptions options;
     options.Seed = Seed;
     options.Games = 10000;
@@ -220,29 +217,55 @@ struct TScanFixture {
     TCorpusStats stats;
     for (int64_t i = 0; i < options.Games; ++i) AppendGame(options, pool, i, Bytes, stats);
     Games = stats.Games;
-    AddPlayer(Conversion.Players, "???");
-    Conversion.Database = MemoryOutputFile(&Database);
-    ScanGgfText(Conversion, Bytes, true);  // the names are met once, as in a real run
   }
 };
 
-TScanFixture& ScanFixture() {
-  static TScanFixture fixture;
-  return fixture;
+const TArchive& Archive() {
+  static const TArchive archive;
+  return archive;
 }
 
-void BM_ScanGgfText(benchmark::State& state) {
-  TScanFixture& fixture = ScanFixture();
-  const bool analyse = state.range(0) != 0;
+// The whole conversion run over the archive in memory: both passes, both files, the report.
+void BM_RunConversion(benchmark::State& state) {
+  const TArchive& archive = Archive();
+  const std::vector<TInput> inputs = {{"archive.ggf", archive.Bytes, {InputBlockSize}}};
   for (auto _ : state) {
-    fixture.Database.clear();
-    benchmark::DoNotOptimize(ScanGgfText(fixture.Conversion, fixture.Bytes, analyse));
+    std::string database, players;
+    TConsoleCapture console;
+    RunConversion(inputs, {&database, &players});
+    benchmark::DoNotOptimize(database.data());
   }
-  state.SetItemsProcessed(state.iterations() * fixture.Games);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.Bytes.size()));
-  state.SetLabel(analyse ? "analysis pass, games" : "export pass, games");
+  state.SetItemsProcessed(state.iterations() * archive.Games);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));
+  state.SetLabel("both passes, games");
 }
-BENCHMARK(BM_ScanGgfText)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunConversion)->Unit(benchmark::kMillisecond);
+
+// One pass over the archive, with the run's effects of each game (CommitGame), the names
+// already met as in a real run's export pass.
+void BM_ScanGgfInput(benchmark::State& state) {
+  const TArchive& archive = Archive();
+  const TPass pass = state.range(0) != 0 ? TPass::Analysis : TPass::Export;
+  std::string database;
+  TConversionState run;
+  AddPlayer(run.Players, "???");
+  run.Database = MemoryOutputFile(&database);
+  const TGameSink analyse = [&](const TGameRead& game) { CommitGame(run, TPass::Analysis, game); };
+  TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
+  ScanGgfInput(first, TPass::Analysis, analyse);
+  const TGameSink sink = [&](const TGameRead& game) { CommitGame(run, pass, game); };
+  TConsoleCapture console;
+  for (auto _ : state) {
+    database.clear();
+    console.Text.clear();
+    TInputStream input = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
+    benchmark::DoNotOptimize(ScanGgfInput(input, pass, sink));
+  }
+  state.SetItemsProcessed(state.iterations() * archive.Games);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));
+  state.SetLabel(pass == TPass::Analysis ? "analysis pass, games" : "export pass, games");
+}
+BENCHMARK(BM_ScanGgfInput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // FindPlayer on a table of 70,000 names: names present (a quarter in another letter case) and
 // names absent.

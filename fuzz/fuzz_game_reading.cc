@@ -1,34 +1,43 @@
-// Game reading of arbitrary text: the start position ("BO" value), move texts and the replay.
+// Game reading of arbitrary text: the start position ("BO" value), move texts, the replay and
+// the whole reading of one game.
 //
 // The input is a "BO" value and a game text, separated by the first zero byte; without a zero
 // byte the whole input is the game text and the "BO" value is its own "BO" tag. Checked:
 // - ParseBoard, ParseMove and ReplayMoves agree with the plain reading of the rules in
-//   reference.h, failures included (a move whose row is no digit);
+//   reference.h, failures included (a move whose row is no digit, and the text it names);
 // - a parsed board keeps Border on all 36 frame cells and holds only cell codes;
 // - a replay stores at most 60 moves, never a pass, zeros after the last one; a complete game
 //   has only squares as moves and neither side can move on its final board; an incomplete one
-//   keeps BlackDiscs 0; the names are left alone.
+//   keeps BlackDiscs 0; the names are left alone;
+// - ReadGame of the game text in both passes: its names, replay and turn to f5 are those of the
+//   plain reading.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "ggf/game_info.h"
+#include "game/game_info.h"
+#include "ggf/board_text.h"
 #include "ggf/game_reading.h"
+#include "ggf/move_text.h"
+#include "ggf/replay.h"
 #include "io/failure.h"
 #include "othello/board.h"
 #include "reference.h"
 
 namespace {
 
-bool IsFrameCell(int cell) {
-  const int row = cell / 10, column = cell % 10;
+using namespace wthorize;
+
+bool IsFrameCell(size_t cell) {
+  const size_t row = cell / 10, column = cell % 10;
   return row == 0 || row == 9 || column == 0 || column == 9;
 }
 
 void CheckParseMove(std::string_view text) {
   bool refFailed = false;
   const uint8_t expected = ref::ParseMove(text, refFailed);
+  FUZZ_CHECK(ReadMoveText(text) == (refFailed ? UnreadableMove : expected));
   try {
     const TSquare move = ParseMove(text);
     FUZZ_CHECK(!refFailed);
@@ -37,6 +46,62 @@ void CheckParseMove(std::string_view text) {
     FUZZ_CHECK(refFailed);
     FUZZ_CHECK(failure.Kind == FailureKind::NumberConversion);
   }
+}
+
+// What ReplayMoves stored against the plain replay.
+void CheckReplay(const TReplay& replay, const TGameInfo& game, const ref::TReplay& expected) {
+  FUZZ_CHECK(replay.Unreadable == expected.Failed);
+  FUZZ_CHECK(game.MoveCount <= MaxMoves);
+  FUZZ_CHECK(game.MoveCount == expected.MoveCount);
+  for (size_t i = 0; i < game.Moves.size(); ++i) {
+    FUZZ_CHECK(game.Moves[i] == expected.Moves[i]);
+    if (i < game.MoveCount)
+      FUZZ_CHECK(game.Moves[i] != PassSquare);
+    else
+      FUZZ_CHECK(game.Moves[i] == 0);
+  }
+  if (replay.Unreadable) {
+    FUZZ_CHECK(!replay.Complete);
+    FUZZ_CHECK(replay.BadMove == expected.BadMove);
+    return;
+  }
+  FUZZ_CHECK(replay.Complete == expected.Complete);
+  if (replay.Complete) {
+    FUZZ_CHECK(replay.AllSquares);
+    for (size_t i = 0; i < game.MoveCount; ++i) FUZZ_CHECK(IsPlayingSquare(game.Moves[i]));
+    FUZZ_CHECK(CountMoves(expected.Final, Black) == 0 && CountMoves(expected.Final, White) == 0);
+    FUZZ_CHECK(game.BlackDiscs <= 64);
+    FUZZ_CHECK(game.BlackDiscs == CountBlack(expected.Final));
+  } else {
+    FUZZ_CHECK(game.BlackDiscs == 0);
+  }
+  FUZZ_CHECK(game.BlackDiscs == expected.BlackDiscs);
+}
+
+// ReadGame of `text` in `pass` against the plain reading of its tags, replay and turn. A turned
+// game's slots after its last move are no part of its record and are not compared.
+void CheckReadGame(std::string_view text, TPass pass) {
+  const TGameRead read = ReadGame(text, pass, 7);
+  FUZZ_CHECK(read.Line == 7);
+  FUZZ_CHECK(read.Game.BlackName == ref::Tag(text, "PB"));
+  FUZZ_CHECK(read.Game.WhiteName == ref::Tag(text, "PW"));
+  TBoard start = StandardStart;
+  TCell side = Black;
+  ref::ParseBoard(ref::Tag(text, "BO"), side, start);
+  ref::TReplay expected = ref::Replay(text, start, side);
+  const bool turning = pass == TPass::Export && !expected.Failed && expected.Complete;
+  if (!turning) {
+    FUZZ_CHECK(!read.Turned && !read.Normalized);
+    CheckReplay(read.Replay, read.Game, expected);
+    return;
+  }
+  FUZZ_CHECK(read.Turned == (expected.Moves[0] != F5));
+  FUZZ_CHECK(read.Normalized == ref::Normalize(expected.MoveCount, expected.Moves));
+  FUZZ_CHECK(read.Replay.Complete && !read.Replay.Unreadable);
+  FUZZ_CHECK(read.Game.BlackDiscs == expected.BlackDiscs);
+  FUZZ_CHECK(read.Game.MoveCount == expected.MoveCount);
+  for (size_t i = 0; i < read.Game.MoveCount; ++i)
+    FUZZ_CHECK(read.Game.Moves[i] == expected.Moves[i]);
 }
 
 }  // namespace
@@ -52,61 +117,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckParseMove(gameText.substr(0, 12));
 
   // The start position. A board text that is not of size 8 leaves both arguments untouched.
-  constexpr TCell Untouched = 0x5a;
+  constexpr uint8_t Untouched = 0x5a;
   TBoard board;
-  board.fill(Untouched);
-  TCell side = Untouched;
+  board.fill(TCell{Untouched});
+  TSide side = TSide{Untouched};
   const bool parsed = ParseBoard(boardText, side, board);
   TBoard refBoard;
-  refBoard.fill(Untouched);
-  TCell refSide = Untouched;
+  refBoard.fill(TCell{Untouched});
+  TCell refSide = TCell{Untouched};
   FUZZ_CHECK(parsed == ref::ParseBoard(boardText, refSide, refBoard));
-  FUZZ_CHECK(side == refSide && board == refBoard);
+  FUZZ_CHECK(static_cast<uint8_t>(side) == refSide && board == refBoard);
   if (parsed) {
-    FUZZ_CHECK(side == Black || side == White);
-    for (int cell = 0; cell < BoardCells; ++cell) {
-      FUZZ_CHECK(board[static_cast<size_t>(cell)] <= Border);
-      if (IsFrameCell(cell)) FUZZ_CHECK(board[static_cast<size_t>(cell)] == Border);
+    FUZZ_CHECK(side == TSide::Black || side == TSide::White);
+    for (size_t cell = 0; cell < BoardCells; ++cell) {
+      FUZZ_CHECK(board[cell] <= Border);
+      if (IsFrameCell(cell)) FUZZ_CHECK(board[cell] == Border);
     }
   }
 
   // The replay, from the parsed position or, as game reading does, from the standard start.
-  const TBoard start = parsed ? board : StartBoard();
-  const TCell sideToMove = parsed ? side : Black;
-  const ref::TReplay expected = ref::Replay(gameText, start, sideToMove);
+  const TBoard start = parsed ? board : StandardStart;
+  const TSide sideToMove = parsed ? side : TSide::Black;
+  const ref::TReplay expected = ref::Replay(gameText, start, CellOf(sideToMove));
   TGameInfo game;
   game.BlackName = "black";
   game.WhiteName = "white";
-  bool complete = false;
-  try {
-    complete = ReplayMoves(gameText, start, sideToMove, game);
-    FUZZ_CHECK(!expected.Failed);
-  } catch (const RunFailure& failure) {
-    FUZZ_CHECK(expected.Failed);
-    FUZZ_CHECK(failure.Kind == FailureKind::NumberConversion);
-    return 0;
-  }
-
+  const TReplay replay = ReplayMoves(gameText, start, sideToMove, game);
   FUZZ_CHECK(game.BlackName == "black" && game.WhiteName == "white");
-  FUZZ_CHECK(game.MoveCount <= MaxMoves);
-  for (size_t i = 0; i < game.Moves.size(); ++i) {
-    if (i < game.MoveCount)
-      FUZZ_CHECK(game.Moves[i] != PassSquare);
-    else
-      FUZZ_CHECK(game.Moves[i] == 0);
-  }
-  if (complete) {
-    for (size_t i = 0; i < game.MoveCount; ++i) FUZZ_CHECK(IsPlayingSquare(game.Moves[i]));
-    FUZZ_CHECK(CountMoves(expected.Final, Black) == 0 && CountMoves(expected.Final, White) == 0);
-    FUZZ_CHECK(game.BlackDiscs <= 64);
-    FUZZ_CHECK(game.BlackDiscs == CountBlack(expected.Final));
-  } else {
-    FUZZ_CHECK(game.BlackDiscs == 0);
-  }
+  CheckReplay(replay, game, expected);
 
-  FUZZ_CHECK(complete == expected.Complete);
-  FUZZ_CHECK(game.MoveCount == expected.MoveCount);
-  FUZZ_CHECK(game.Moves == expected.Moves);
-  FUZZ_CHECK(game.BlackDiscs == expected.BlackDiscs);
+  CheckReadGame(gameText, TPass::Analysis);
+  CheckReadGame(gameText, TPass::Export);
   return 0;
 }

@@ -1,68 +1,88 @@
-// The whole reading of one GGF file's bytes, in memory: the analysis pass, the database header,
-// the export pass and the player file, as the conversion run does them.
+// The whole conversion run (RunConversion) over one GGF file's bytes in memory, read in blocks
+// cut at chosen points through the real block reading, with both outputs and the report in
+// memory.
 //
-// Checked for every input:
+// Input layout: byte 0, its low three bits: the number n of block-size bytes that follow (0: the
+// file is read as one block); n bytes, each a block size, used in turn and the last one repeated
+// (a byte b below 128 is b bytes, 0 read as 1; from 128 on (b - 128) * 256 bytes); the rest is
+// the file. Checked for every input:
 // - the layout invariants of both WTHOR files (sizes, header, player numbers, move bytes, score,
 //   zero-ended names) and the agreement of the two passes (same total, no new name in export);
-// - a failure is only a failed number conversion, met in the analysis pass, with nothing written;
-// - the same bytes give the same files and report when read again;
+// - a failure is only a failed number conversion, met in the analysis pass, with nothing written
+//   and the report at its first line;
+// - the blocks change nothing: the same files, report and failure as one block;
 // - with a small player-number limit the files are those of the full run, cut down;
-// - everything equals the plain reading of the GGF rules in reference.h.
+// - files and report equal the plain reading of the GGF rules in reference.h.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "ggf/conversion.h"
-#include "ggf/scan.h"
-#include "io/console.h"
 #include "io/failure.h"
-#include "io/files.h"
 #include "reference.h"
-#include "wthor/game_database.h"
+#include "run/conversion.h"
+#include "support/console_capture.h"
 #include "wthor/layout.h"
-#include "wthor/player_file.h"
 #include "wthor/player_table.h"
 
 namespace {
 
+using namespace wthorize;
+
+constexpr std::string_view FileName = "fuzz.ggf";
+
 struct TOutcome {
   std::optional<RunFailure> Failure;
-  bool FailedInExport = false;
+  int32_t PassesDone = 0;
   int32_t Analysed = 0, Exported = 0;
   int32_t PlayersAfterAnalysis = 0, PlayersAfterExport = 0;
   std::string Database, PlayerFile, Console;
 };
 
-TOutcome Convert(std::string_view bytes, int32_t limit) {
+TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_t limit) {
   TOutcome outcome;
-  TConversion conversion;
-  conversion.Players.NumberLimit = limit;
-  AddPlayer(conversion.Players, "???");
-  conversion.Database = MemoryOutputFile(&outcome.Database);
-  CaptureConsole(&outcome.Console);
-  bool exporting = false;
+  TRunOptions options;
+  options.PlayerLimit = limit;
+  options.AfterPass = [&](TPass pass, int32_t total, const PlayerTable& players) {
+    const bool analysis = pass == TPass::Analysis;
+    FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
+    ++outcome.PassesDone;
+    (analysis ? outcome.Analysed : outcome.Exported) = total;
+    (analysis ? outcome.PlayersAfterAnalysis : outcome.PlayersAfterExport) = PlayerCount(players);
+  };
+  TConsoleCapture console;
   try {
-    outcome.Analysed = ScanGgfText(conversion, bytes, true);
-    outcome.PlayersAfterAnalysis = PlayerCount(conversion.Players);
-    WriteGameFileHeader(conversion.Database, outcome.Analysed);
-    exporting = true;
-    outcome.Exported = ScanGgfText(conversion, bytes, false);
-    outcome.PlayersAfterExport = PlayerCount(conversion.Players);
-    TOutputFile players = MemoryOutputFile(&outcome.PlayerFile);
-    WritePlayerRecords(players, conversion.Players);
+    RunConversion({TInput{std::string(FileName), bytes, cuts}},
+                  {&outcome.Database, &outcome.PlayerFile}, options);
+    FUZZ_CHECK(outcome.PassesDone == 2);
   } catch (const RunFailure& failure) {
     outcome.Failure = failure;
-    outcome.FailedInExport = exporting;
   }
-  CaptureConsole(nullptr);
+  outcome.Console = console.Text;
   return outcome;
 }
 
 bool SameFailure(const std::optional<RunFailure>& a, const std::optional<RunFailure>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->Kind == b->Kind && a->Where == b->Where && a->Message == b->Message);
+}
+
+bool SameOutcome(const TOutcome& a, const TOutcome& b) {
+  return SameFailure(a.Failure, b.Failure) && a.PassesDone == b.PassesDone &&
+         a.Analysed == b.Analysed && a.Exported == b.Exported &&
+         a.PlayersAfterAnalysis == b.PlayersAfterAnalysis &&
+         a.PlayersAfterExport == b.PlayersAfterExport && a.Database == b.Database &&
+         a.PlayerFile == b.PlayerFile && a.Console == b.Console;
+}
+
+size_t CountLines(std::string_view text, std::string_view line) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(line, at)) != std::string_view::npos; at += line.size())
+    count += at == 0 || text[at - 1] == '\n';
+  return count;
 }
 
 void CheckLayout(const TOutcome& o, int32_t limit) {
@@ -107,49 +127,51 @@ void CheckLayout(const TOutcome& o, int32_t limit) {
     unturned += record[RecordMoves] != 56;
   }
   // A game whose first move cannot be turned to f5 prints the warning once, in the export pass.
-  const std::string_view warning = "ERROR: I could not konvert moves to E5!\r\n";
-  std::string expected;
-  for (size_t k = 0; k < unturned; ++k) expected += warning;
-  FUZZ_CHECK(o.Console == expected);
+  FUZZ_CHECK(CountLines(o.Console, "ERROR: I could not konvert moves to E5!\r\n") == unturned);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const size_t sizeBytes = std::min<size_t>(data[0] & 7u, size - 1);
+  std::vector<size_t> cuts;
+  for (size_t k = 1; k <= sizeBytes; ++k)
+    cuts.push_back(data[k] < 128 ? data[k] : size_t{data[k] - 128u} * 256);
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1 + sizeBytes),
+                               size - 1 - sizeBytes);
 
-  const TOutcome first = Convert(bytes, PlayerNumberLimit);
-  const TOutcome again = Convert(bytes, PlayerNumberLimit);
-  FUZZ_CHECK(SameFailure(first.Failure, again.Failure));
-  FUZZ_CHECK(first.Database == again.Database && first.PlayerFile == again.PlayerFile);
-  FUZZ_CHECK(first.Console == again.Console);
+  const TOutcome whole = Convert(bytes, {}, PlayerNumberLimit);
+  const TOutcome cut = Convert(bytes, cuts, PlayerNumberLimit);
+  FUZZ_CHECK(SameOutcome(whole, cut));
 
   ref::TConversionModel model;
   model.Run(bytes);
-  FUZZ_CHECK(model.Failed == first.Failure.has_value());
+  FUZZ_CHECK(model.Failed == whole.Failure.has_value());
+  FUZZ_CHECK(model.Report(FileName, PlayerNumberLimit) == whole.Console);
 
-  if (first.Failure) {
+  if (whole.Failure) {
     // Only a move text can fail, and the analysis pass meets it before anything is written.
-    FUZZ_CHECK(first.Failure->Kind == FailureKind::NumberConversion);
-    FUZZ_CHECK(!first.FailedInExport);
-    FUZZ_CHECK(first.Database.empty() && first.PlayerFile.empty() && first.Console.empty());
-    FUZZ_CHECK(!FailureReport(*first.Failure).empty());
+    FUZZ_CHECK(whole.Failure->Kind == FailureKind::NumberConversion);
+    FUZZ_CHECK(whole.PassesDone == 0);
+    FUZZ_CHECK(whole.Database.empty() && whole.PlayerFile.empty());
+    FUZZ_CHECK(!FailureReport(*whole.Failure).empty());
     return 0;
   }
 
-  CheckLayout(first, PlayerNumberLimit);
-  FUZZ_CHECK(model.Analysed == first.Analysed && model.Exported == first.Exported);
-  FUZZ_CHECK(static_cast<int32_t>(model.Names.size()) == first.PlayersAfterExport);
-  FUZZ_CHECK(model.Database(PlayerNumberLimit) == first.Database);
-  FUZZ_CHECK(model.PlayerFile(PlayerNumberLimit) == first.PlayerFile);
-  FUZZ_CHECK(model.Console == first.Console);
+  CheckLayout(whole, PlayerNumberLimit);
+  FUZZ_CHECK(model.Analysed == whole.Analysed && model.Exported == whole.Exported);
+  FUZZ_CHECK(static_cast<int32_t>(model.Names.size()) == whole.PlayersAfterExport);
+  FUZZ_CHECK(model.Database(PlayerNumberLimit) == whole.Database);
+  FUZZ_CHECK(model.PlayerFile(PlayerNumberLimit) == whole.PlayerFile);
 
   // A player file that holds only the first few names: the later ones play as "???" (0).
   const int32_t limit = 1 + static_cast<int32_t>(size % 4);
-  const TOutcome cut = Convert(bytes, limit);
-  FUZZ_CHECK(!cut.Failure);
-  CheckLayout(cut, limit);
-  FUZZ_CHECK(model.Database(limit) == cut.Database);
-  FUZZ_CHECK(model.PlayerFile(limit) == cut.PlayerFile);
+  const TOutcome small = Convert(bytes, cuts, limit);
+  FUZZ_CHECK(!small.Failure);
+  CheckLayout(small, limit);
+  FUZZ_CHECK(model.Database(limit) == small.Database);
+  FUZZ_CHECK(model.PlayerFile(limit) == small.PlayerFile);
+  FUZZ_CHECK(model.Report(FileName, limit) == small.Console);
   return 0;
 }

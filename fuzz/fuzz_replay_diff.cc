@@ -3,8 +3,8 @@
 //
 // Input layout:
 //   byte 0, flags: 1 standard start (no cell bytes follow); 2 moves chosen among the legal ones;
-//     4 movers taken from input bits (else they alternate); 8 discs on inner frame cells;
-//     16 White moves first; 32 Border squares allowed.
+//     4 movers taken from input bits, 1 White and 0 Black (else they alternate); 8 discs on
+//     inner frame cells; 16 White moves first; 32 Border squares allowed.
 //   64 cell bytes unless the standard start, one per square a1..h8, value % 8: 0-2 Empty,
 //     3-4 Black, 5-6 White, 7 Border with flag 32 (what ParseBoard leaves for an unknown
 //     character), else Empty. Border squares and frame discs are positions the fast board
@@ -18,14 +18,18 @@
 // count must be identical, and the 22 cells that stop every walk must still hold Border.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "othello/board.h"
 #include "othello/replay_board.h"
 #include "reference.h"
+#include "support/random_game.h"
 
 namespace {
 
-struct TInput {
+using namespace wthorize;
+
+struct TBytes {
   const uint8_t* Data;
   size_t Size;
   size_t At = 0;
@@ -33,12 +37,12 @@ struct TInput {
   uint8_t Next() { return At < Size ? Data[At++] : 0; }
 };
 
-constexpr int InnerFrameCells[14] = {19, 20, 29, 30, 39, 40, 49, 50, 59, 60, 69, 70, 79, 80};
+constexpr size_t InnerFrameCells[14] = {19, 20, 29, 30, 39, 40, 49, 50, 59, 60, 69, 70, 79, 80};
 
 void CheckStops(const TBoard& board) {
-  for (int c = 0; c < 10; ++c) {
-    FUZZ_CHECK(board[static_cast<size_t>(c)] == Border);
-    FUZZ_CHECK(board[static_cast<size_t>(90 + c)] == Border);
+  for (size_t c = 0; c < 10; ++c) {
+    FUZZ_CHECK(board[c] == Border);
+    FUZZ_CHECK(board[90 + c] == Border);
   }
   FUZZ_CHECK(board[10] == Border && board[89] == Border);
 }
@@ -47,40 +51,21 @@ void Compare(const TReplayBoard& fast, const TBoard& plain) {
   CheckStops(plain);
   const TBoard position = ReplayPosition(fast);
   FUZZ_CHECK(position == plain);
-  FUZZ_CHECK(ReplayCountMoves(fast, Black) == CountMoves(plain, Black));
-  FUZZ_CHECK(ReplayCountMoves(fast, White) == CountMoves(plain, White));
+  FUZZ_CHECK(ReplayCountMoves(fast, TSide::Black) == CountMoves(plain, Black));
+  FUZZ_CHECK(ReplayCountMoves(fast, TSide::White) == CountMoves(plain, White));
   FUZZ_CHECK(ReplayCountBlack(fast) == CountBlack(plain));
-}
-
-// The Empty cells from 11 to 88 where `mover` brackets a line.
-int LegalMoves(const TBoard& board, TCell mover, TSquare* moves) {
-  const TCell other = Opponent(mover);
-  int count = 0;
-  for (int cell = FirstWalkCell; cell <= LastWalkCell; ++cell) {
-    if (board[static_cast<size_t>(cell)] != Empty) continue;
-    for (int32_t d : Directions) {
-      int p = cell + d;
-      if (board[static_cast<size_t>(p)] != other) continue;
-      while (board[static_cast<size_t>(p)] == other) p += d;
-      if (board[static_cast<size_t>(p)] == mover) {
-        moves[count++] = static_cast<TSquare>(cell);
-        break;
-      }
-    }
-  }
-  return count;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TInput in{data, size};
+  TBytes in{data, size};
   const uint8_t flags = in.Next();
   const bool standardStart = flags & 1, legalOnly = flags & 2, moverBits = flags & 4;
   const bool frameDiscs = flags & 8, borders = flags & 32;
-  TCell mover = flags & 16 ? White : Black;
+  TSide mover = flags & 16 ? TSide::White : TSide::Black;
 
-  TBoard plain = StartBoard();
+  TBoard plain = StandardStart;
   if (!standardStart) {
     for (int row = 1; row <= 8; ++row) {
       for (int column = 1; column <= 8; ++column) {
@@ -91,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (frameDiscs) {
-    const unsigned present = in.Next() | in.Next() << 8;
-    const unsigned colours = in.Next() | in.Next() << 8;
-    for (int k = 0; k < 14; ++k)
+    unsigned present = in.Next();
+    present |= unsigned{in.Next()} << 8;
+    unsigned colours = in.Next();
+    colours |= unsigned{in.Next()} << 8;
+    for (unsigned k = 0; k < 14; ++k)
       if (present >> k & 1) plain[InnerFrameCells[k]] = colours >> k & 1 ? White : Black;
   }
 
@@ -104,18 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t bits = 0;
   for (int n = 0; !in.Empty() && n < 4096; ++n) {
     if (moverBits && n % 8 == 0) bits = in.Next();
-    if (moverBits) mover = bits >> (n % 8) & 1 ? White : Black;
+    if (moverBits) mover = bits >> (n % 8) & 1 ? TSide::White : TSide::Black;
     const uint8_t byte = in.Next();
-    TSquare move = byte;
+    TSquare move = TSquare{byte};
     if (legalOnly) {
-      TSquare legal[LastWalkCell + 1];
-      const int count = LegalMoves(plain, mover, legal);
-      if (count > 0) move = legal[byte % count];
+      const std::vector<TSquare> legal = LegalMoves(plain, mover);
+      if (!legal.empty()) move = legal[byte % legal.size()];
     }
-    PlayMove(plain, mover, Opponent(mover), move);
+    PlayMove(plain, CellOf(mover), CellOf(OtherSide(mover)), move);
     ReplayMove(fast, mover, move);
     Compare(fast, plain);
-    if (!moverBits) mover = Opponent(mover);
+    if (!moverBits) mover = OtherSide(mover);
   }
   return 0;
 }

@@ -5,7 +5,8 @@
 //   build/fuzz/make_corpus fuzz/corpus
 //
 // Files are rewritten with the same bytes on every run (fixed seeds); files of other names in
-// the corpus folders (the regression inputs of findings) are left alone.
+// the corpus folders (the regression inputs of findings) are left alone. The GGF files of
+// fuzz_ggf_file come with the block sizes they are read in.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +15,12 @@
 #include <vector>
 
 #include "othello/board.h"
+#include "support/random_game.h"
+#include "support/squares.h"
 
 namespace {
+
+using namespace wthorize;
 
 namespace fs = std::filesystem;
 
@@ -27,48 +32,25 @@ struct TRandom {
   }
 };
 
-std::string Name(TSquare square) {
-  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
-}
-
-std::vector<TSquare> Legal(const TBoard& board, TCell mover) {
-  std::vector<TSquare> moves;
-  for (int cell = 11; cell <= 88; ++cell) {
-    if (board[static_cast<size_t>(cell)] != Empty) continue;
-    TBoard trial = board;
-    PlayMove(trial, mover, Opponent(mover), static_cast<TSquare>(cell));
-    if (trial != board) moves.push_back(static_cast<TSquare>(cell));
-  }
-  return moves;
-}
-
 // One game by the move rules from the standard start, random legal moves; 0 marks a pass.
-// With `stopAfter` the game is left unfinished after that many moves.
+// With `stopAfter` the game is left unfinished after that many turns.
 struct TPlayed {
   std::vector<TSquare> Moves;
-  int Black = 0;
+  int Black = 0;  // Black's discs at the end of the whole game
   bool HasPass = false;
 };
 
-TPlayed Play(uint64_t seed, int stopAfter = 1000) {
+TPlayed Play(uint64_t seed, size_t stopAfter = 1000) {
   TRandom random{seed};
-  TBoard board = StartBoard();
-  TCell mover = Black;
+  const TPlayedGame whole = PlayRandomGame(StandardStart, TSide::Black,
+                                           [&](size_t count) { return random.Next() % count; });
   TPlayed game;
-  for (int n = 0; n < stopAfter; ++n) {
-    std::vector<TSquare> moves = Legal(board, mover);
-    if (moves.empty()) {
-      if (Legal(board, Opponent(mover)).empty()) break;
-      game.Moves.push_back(0);
-      game.HasPass = true;
-    } else {
-      const TSquare move = moves[random.Next() % moves.size()];
-      PlayMove(board, mover, Opponent(mover), move);
-      game.Moves.push_back(move);
-    }
-    mover = Opponent(mover);
+  for (const TPly& ply : whole.Plies) {
+    if (game.Moves.size() == stopAfter) break;
+    game.Moves.push_back(ply.Square == PassSquare ? TSquare{0} : ply.Square);
+    game.HasPass = game.HasPass || ply.Square == PassSquare;
   }
-  game.Black = CountBlack(board);
+  game.Black = CountBlack(whole.Final);
   return game;
 }
 
@@ -81,7 +63,7 @@ std::string MoveTags(const TPlayed& game, uint64_t seed, const char* passText = 
   std::string text;
   for (size_t i = 0; i < game.Moves.size(); ++i) {
     text += i % 2 == 0 ? "B[" : "W[";
-    text += game.Moves[i] == 0 ? std::string(passText) : Name(game.Moves[i]);
+    text += game.Moves[i] == 0 ? std::string(passText) : SquareText(game.Moves[i]);
     switch (random.Next() % 4) {
       case 0:
         break;
@@ -240,16 +222,35 @@ int main(int argc, char** argv) {
   add("empty.ggf", "");
   add("only-ctrl-z.ggf", "\x1a(;GM[Othello]TY[8];)\n");
   add("no-final-lf.ggf", CompleteGame(21, "no", "lf"));
+  // A line of some 10 KB (a game whose moves follow a thousand passes): read in large blocks, a
+  // line that spans several of them grows the carry buffer by more than one step at a time.
+  std::string passes;
+  for (int i = 0; i < 1000; ++i) passes += "B[pa]W[pa]";
+  const std::string longLine =
+      "(;GM[Othello]PB[long]PW[line]TY[8]" + StandardBo + passes + MoveTags(Play(25), 25) + ";)\n";
+  add("long-line.ggf", longLine);
 
   const fs::path file = root / "fuzz_ggf_file";
   const fs::path reading = root / "fuzz_game_reading";
   const fs::path lines = root / "fuzz_line_reader";
+  // Block sizes for the file target: one size for most (every block of it), a few sizes in turn
+  // for some, a small one first and large ones after.
+  size_t index = 0;
   for (const auto& [name, bytes] : files) {
-    Write(file, name, bytes);
+    const char small = static_cast<char>(1 + index * 11 % 60);
+    std::string sizes =
+        index % 3 == 2 ? std::string{'\x03', small, '\x02', '\x81'} : std::string{'\x01', small};
+    if (name == "long-line.ggf") sizes = {'\x02', '\x7f', '\x90'};  // 127 bytes, then 4 KiB
+    ++index;
+    Write(file, name, sizes + bytes);
     const std::string stem = name.substr(0, name.size() - 4);
     Write(reading, stem + ".txt", FirstGameText(bytes));
     Write(lines, stem + ".lines", std::string(1, static_cast<char>(name.size() * 37)) + bytes);
   }
+  // The long line in blocks of up to 4 KiB, by several seeds of their sizes.
+  for (int k = 0; k < 8; ++k)
+    Write(lines, "long-line-" + std::to_string(k) + ".lines",
+          std::string(1, static_cast<char>(0x80 + k)) + longLine);
   // "BO" value, zero byte, game text.
   Write(reading, "bo-split-standard.bin",
         std::string("8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *") +

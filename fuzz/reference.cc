@@ -7,6 +7,8 @@
 
 namespace ref {
 
+using namespace wthorize;
+
 bool IsSquare(unsigned code) {
   const unsigned row = code / 10, column = code % 10;
   return code < 100 && row >= 1 && row <= 8 && column >= 1 && column <= 8;
@@ -140,10 +142,13 @@ TReplay Replay(std::string_view text, const TBoard& start, TCell sideToMove) {
     expected = expected == Black ? White : Black;
     rest = rest.substr(p + 3 + value.size());
     const uint8_t move = ParseMove(value, r.Failed);
-    if (r.Failed) return r;
+    if (r.Failed) {
+      r.BadMove = value;
+      return r;
+    }
     if (move != Pass) {
       if (r.MoveCount == MaxStored) break;
-      PlayMove(board, mover, other, move);
+      PlayMove(board, mover, other, TSquare{move});
       r.Moves[static_cast<size_t>(r.MoveCount++)] = move;
       allSquares = allSquares && IsSquare(move);
     }
@@ -208,7 +213,7 @@ void TConversionModel::Run(std::string_view bytes) {
       for (std::string_view text : GameTexts(line)) {
         if (!IsStandardOthello(text)) continue;
         const std::string_view black = Tag(text, "PB"), white = Tag(text, "PW");
-        TBoard start = StartBoard();
+        TBoard start = StandardStart;
         TCell side = Black;
         ParseBoard(Tag(text, "BO"), side, start);
         TReplay r = Replay(text, start, side);
@@ -266,6 +271,24 @@ std::string TConversionModel::PlayerFile(int limit) const {
     file += record;
   }
   return file;
+}
+
+std::string TConversionModel::Report(std::string_view name, int limit) const {
+  std::string report = "Analysing GGS databases (8x8 standard)\r\n";
+  if (Failed) return report;
+  const std::string file(name);
+  report += "     GGS Database (" + file + "): " + std::to_string(Analysed) + " games\r\n";
+  report +=
+      "Exporting #" + std::to_string(Analysed) + " GGS games (8x8 standard) to WTHOR database\r\n";
+  report += Console;
+  report += "     Exported GGS Database (" + file + "): " + std::to_string(Exported) + " games\r\n";
+  report += std::to_string(Exported) + " of games have been exported\r\n";
+  const int beyond = static_cast<int>(Names.size()) - limit;
+  if (beyond > 0)
+    report += "WARNING: " + std::to_string(beyond) +
+              " player names did not fit into GGS.JOU (at most " + std::to_string(limit) +
+              " names); their games name player 0 instead!\r\n";
+  return report;
 }
 
 }  // namespace ref

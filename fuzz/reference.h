@@ -32,6 +32,9 @@
 
 namespace ref {
 
+using wthorize::TBoard;
+using wthorize::TCell;
+
 inline constexpr uint8_t Pass = 128;
 inline constexpr int MaxStored = 60;
 
@@ -60,6 +63,7 @@ uint8_t ParseMove(std::string_view text, bool& failed);
 
 struct TReplay {
   bool Failed = false;  // a move text whose row is no digit ended the run
+  std::string_view BadMove;  // that move text: the value of its tag
   bool Complete = false;
   uint8_t BlackDiscs = 0;
   int MoveCount = 0;
@@ -90,10 +94,13 @@ struct TConversionModel {
   std::vector<std::string> Names{"???"};
   std::map<std::string, int> Index{{"???", 0}};
   std::vector<TGameRecord> Records;
-  std::string Console;
+  std::string Console;  // the lines of the export pass that its games print
 
   int Register(std::string_view name);
   void Run(std::string_view bytes);
+  // The whole report of a run over the one input `name`, whose player file holds `limit` names:
+  // its first line alone when a move text failed.
+  std::string Report(std::string_view name, int limit) const;
   // "GGS_2002.wtb" as it must be, player numbers of `limit` and beyond written as 0.
   std::string Database(int limit) const;
   // "GGS.JOU": at most `limit` names, each cut to 19 bytes and ended by zero bytes.

@@ -11,10 +11,10 @@
 #include "ggf/line_reader.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
-#include "io/console.h"
 #include "io/failure.h"
 #include "run/conversion.h"
 #include "run_fixture.h"
+#include "support/console_capture.h"
 
 namespace {
 
@@ -321,7 +321,8 @@ TEST(ReplayMoves, TheSixtyFirstStoredMoveEndsTheReplay) {
   EXPECT_EQ(game.MoveCount, 60);
   // The move text at slot 61 is still read, so a bad row there still stops the game.
   TGameInfo failing;
-  const TReplay replay = ReplayMoves(text + "]B[f]", StandardStart, TSide::Black, failing);
+  const std::string damaged = text + "]B[f]";  // BadMove is a view into it
+  const TReplay replay = ReplayMoves(damaged, StandardStart, TSide::Black, failing);
   EXPECT_TRUE(replay.Unreadable);
   EXPECT_EQ(replay.BadMove, "f");
 }
@@ -344,14 +345,12 @@ TEST(ReplayMoves, AnUnreadableMoveStopsTheReplayAndNamesTheText) {
 // A conversion whose database and console are in memory, with the run's effects of each game.
 struct MemoryConversion {
   std::string Database;
-  std::string Console;
+  TConsoleCapture Console;
   TConversionState State;
   MemoryConversion() {
     AddPlayer(State.Players, "???");
     State.Database = MemoryOutputFile(&Database);
-    CaptureConsole(&Console);
   }
-  ~MemoryConversion() { CaptureConsole(nullptr); }
   bool Process(std::string_view text, TPass pass) {
     return ProcessGame(text, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
   }
@@ -376,7 +375,7 @@ TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
   EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D "s + WipeoutRecordMoves);
   EXPECT_EQ(run.Database.size(), 68u);
   EXPECT_EQ(PlayerCount(run.State.Players), 4);
-  EXPECT_EQ(run.Console, "");
+  EXPECT_EQ(run.Console.Text, "");
 }
 
 TEST(ProcessGame, WithoutABoardTheStandardStartWithBlackToMove) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_diagram.h"
+#include "support/random_game.h"
 #include "support/squares.h"
 
 namespace {
@@ -66,42 +67,23 @@ testing::AssertionResult Agree(const TReplayBoard& fast, const TBoard& plain) {
   return testing::AssertionSuccess();
 }
 
-// A uniformly drawn legal move of `mover`, or PassSquare when there is none.
-TSquare RandomLegalMove(const TBoard& board, TCell mover, std::mt19937& random) {
-  TSquare empties[64];
-  unsigned count = 0;
-  for (unsigned code = 11; code <= 88; ++code)
-    if (IsPlayingSquare(code) && board[code] == Empty)
-      empties[count++] = static_cast<TSquare>(code);
-  for (; count > 0; --count) {
-    std::swap(empties[Draw(random, count)], empties[count - 1]);
-    TBoard tried = board;
-    PlayMove(tried, mover, Opponent(mover), empties[count - 1]);
-    if (tried != board) return empties[count - 1];
-  }
-  return PassSquare;
-}
-
 TEST(ReplayBoard, AgreesOnRandomLegalGames) {
   std::mt19937 random(1);
+  const TChooseMove choose = [&](size_t count) { return Draw(random, unsigned(count)); };
   long moves = 0;
   for (int game = 0; game < RandomGames; ++game) {
+    const TPlayedGame played = PlayRandomGame(StandardStart, TSide::Black, choose);
     TBoard plain = StandardStart;
     TReplayBoard fast;
     StartReplay(fast, plain);
-    TSide mover = TSide::Black;
-    for (int passes = 0; passes < 2; mover = OtherSide(mover)) {
-      const TSquare move = RandomLegalMove(plain, CellOf(mover), random);
-      if (move == PassSquare) {
-        ++passes;
-        continue;
-      }
-      passes = 0;
+    for (const TPly& ply : played.Plies) {
+      if (ply.Square == PassSquare) continue;
       ++moves;
-      PlayMove(plain, CellOf(mover), Opponent(CellOf(mover)), move);
-      ReplayMove(fast, mover, move);
-      ASSERT_TRUE(Agree(fast, plain)) << "game " << game << ", move " << int{move};
+      PlayMove(plain, CellOf(ply.Mover), CellOf(OtherSide(ply.Mover)), ply.Square);
+      ReplayMove(fast, ply.Mover, ply.Square);
+      ASSERT_TRUE(Agree(fast, plain)) << "game " << game << ", move " << int{ply.Square};
     }
+    ASSERT_EQ(plain, played.Final) << "game " << game;
     // Legal play from the standard start never needs the 10x10 board.
     ASSERT_FALSE(fast.OnCells) << "game " << game;
   }

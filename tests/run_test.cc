@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "games.h"
-#include "io/console.h"
 #include "run_fixture.h"
+#include "support/console_capture.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ class RunTest : public TempDirTest {
     TempDirTest::SetUp();
     ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
     ASSERT_EQ(chdir(Dir().c_str()), 0);
-    CaptureConsole(&Console);
   }
   void TearDown() override {
-    CaptureConsole(nullptr);
     ASSERT_EQ(chdir(Previous), 0);
     TempDirTest::TearDown();
   }
-  std::string Console;
+  TConsoleCapture Console;
   char Previous[4096];
 };
 
@@ -48,7 +46,7 @@ TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
   TRunOptions options;
   options.BetweenPasses = [&] { WriteFile("a.ggf", Game("c", "d") + Game("a", "b")); };
   ConvertWorkingDirectory(options);
-  EXPECT_EQ(Console,
+  EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
             "     GGS Database (a.ggf): 1 games\r\n"
             "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
@@ -95,7 +93,7 @@ TEST_F(RunTest, NamesBeyondThePlayerLimit) {
   TRunOptions options;
   options.PlayerLimit = 3;
   ConvertWorkingDirectory(options);
-  EXPECT_EQ(Console.substr(Console.find("3 of games")),
+  EXPECT_EQ(Console.Text.substr(Console.Text.find("3 of games")),
             "3 of games have been exported\r\n"
             "WARNING: 2 player names did not fit into GGS.JOU (at most 3 names); their games "
             "name player 0 instead!\r\n");

@@ -136,11 +136,13 @@ void RunConversion(const TInputLister& list, const TOutputs& outputs,
   ClearProgress(progress);
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
+  if (options.AfterPass) options.AfterPass(TPass::Analysis, analysed, state.Players);
   WriteGameFileHeader(state.Database, analysed);
   if (options.BetweenPasses) options.BetweenPasses();
   const int32_t exported = RunPass(state, inputs, TPass::Export, counts);
   ClearProgress(progress);
   ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);
   // Input that changed between the passes must still give a database that agrees with itself.
   if (exported != analysed) RewriteGameCount(state.Database, exported);
   FlushGameRecords(state.Database);

@@ -62,6 +62,9 @@ struct TRunOptions {
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
   TRunPlace* Place = nullptr;  // kept up to date when given
+  // Called after each pass's closing line with the pass's total and the player table as it then
+  // stands (fuzzing: what the outputs alone do not show).
+  std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
 };
 
 // What the run holds for its whole length, and what each game's effects change.

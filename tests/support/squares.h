@@ -2,6 +2,7 @@
 // "f5d6c3" a list of moves.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@ inline std::vector<TSquare> MovesOf(std::string_view moves) {
   std::vector<TSquare> squares;
   for (size_t i = 0; i + 1 < moves.size(); i += 2) squares.push_back(Sq(moves.substr(i, 2)));
   return squares;
+}
+
+// The name of a playing square, as "f5".
+inline std::string SquareText(TSquare square) {
+  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
 }
 
 static_assert(Sq("a1") == 11 && Sq("f5") == 56 && Sq("h8") == 88);
