@@ -1,15 +1,18 @@
-// io_floor RECORDS: the input and output work of a conversion run and nothing else.
+// io_floor [--blocks] RECORDS: the input and output work of a conversion run and nothing else.
 //
 // Reads every "*.ggf" of the working directory (letter case ignored, in directory order) twice,
 // in 1 MiB blocks with read(2), as the converter's two passes do; then creates "io_floor.wtb"
-// and makes one 16-byte write for the header and RECORDS 68-byte writes, one write(2) each, as
-// the converter does for its complete games. No byte is looked at and no game is replayed, so
-// no conversion of the same files can take less time. Prints the bytes read and written.
+// holding a 16-byte header and RECORDS 68-byte records. By default every record is one
+// write(2), as the converter has written its complete games; with --blocks the records are
+// gathered and written in 1 MiB blocks, the least output work of the two-pass design (the block
+// floor). No byte is looked at and no game is replayed, so no conversion of the same files can
+// take less time. Prints the bytes read and written and the number of writes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,30 +71,56 @@ void WriteBlock(int fd, const void* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool blocks = argc == 3 && std::string_view(argv[1]) == "--blocks";
+  const char* count = argv[argc - 1];
   char* end = nullptr;
-  const long long records = argc == 2 ? std::strtoll(argv[1], &end, 10) : -1;
-  if (argc != 2 || end == argv[1] || *end != '\0' || records < 0) {
-    std::fprintf(stderr, "usage: io_floor RECORDS\n");
+  const long long records = argc == 2 || blocks ? std::strtoll(count, &end, 10) : -1;
+  if (records < 0 || end == count || *end != '\0') {
+    std::fprintf(stderr, "usage: io_floor [--blocks] RECORDS\n");
     return 2;
   }
   constexpr size_t BlockSize = 1 << 20;
+  constexpr size_t HeaderSize = 16, RecordSize = 68;
   std::unique_ptr<char[]> block(new char[BlockSize]);
   uint64_t bytesRead = 0;
   const std::vector<std::string> names = GgfFiles();
   for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
   const int fd = open("io_floor.wtb", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) Fail("cannot create io_floor.wtb");
-  unsigned char header[16] = {};
-  unsigned char record[68] = {};
-  WriteBlock(fd, header, sizeof header);
+  long long writes = 0;
+  unsigned char header[HeaderSize] = {};
+  unsigned char record[RecordSize] = {};
+  std::vector<unsigned char> output;  // the records not yet written, with --blocks
+  if (blocks) {
+    output.reserve(BlockSize);
+    output.insert(output.end(), header, header + HeaderSize);
+  } else {
+    WriteBlock(fd, header, sizeof header);
+    ++writes;
+  }
   for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
   for (long long i = 0; i < records; ++i) {
     record[0] = static_cast<unsigned char>(i);
-    WriteBlock(fd, record, sizeof record);
+    if (!blocks) {
+      WriteBlock(fd, record, sizeof record);
+      ++writes;
+      continue;
+    }
+    if (output.size() + RecordSize > BlockSize) {
+      WriteBlock(fd, output.data(), output.size());
+      ++writes;
+      output.clear();
+    }
+    output.insert(output.end(), record, record + RecordSize);
+  }
+  if (!output.empty()) {
+    WriteBlock(fd, output.data(), output.size());
+    ++writes;
   }
   if (close(fd) != 0) Fail("cannot close io_floor.wtb");
   std::printf("read %llu bytes from %zu files, wrote %llu bytes in %lld writes\n",
               static_cast<unsigned long long>(bytesRead), names.size(),
-              16ull + 68ull * static_cast<unsigned long long>(records), records + 1);
+              static_cast<unsigned long long>(HeaderSize + RecordSize * static_cast<uint64_t>(records)),
+              writes);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board_diagram.h"
@@ -12,6 +14,7 @@
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/failure.h"
+#include "othello/board.h"
 #include "run/conversion.h"
 #include "run_fixture.h"
 #include "support/console_capture.h"
@@ -339,6 +342,143 @@ TEST(ReplayMoves, AnUnreadableMoveStopsTheReplayAndNamesTheText) {
     EXPECT_FALSE(replay.Complete) << c.Text;
     EXPECT_EQ(game.MoveCount, 1) << c.Text;
     EXPECT_EQ(replay.BadMove, c.BadMove) << c.Text;
+  }
+}
+
+// The replay as plainly as it can be written: the tag of the colour to move searched from the
+// rest, its value up to the next "]" or the end, ParseMove, the 10x10 rules.
+struct TPlainReplay {
+  bool Failed = false;
+  bool Complete = false;
+  std::vector<int> Moves;
+  int BlackDiscs = 0;
+};
+
+TPlainReplay PlainReplay(std::string_view text, const TBoard& start, TSide sideToMove) {
+  TPlainReplay r;
+  TBoard board = start;
+  TCell mover = CellOf(sideToMove);
+  bool allSquares = true;
+  size_t rest = 0;
+  for (;;) {
+    const size_t at = text.find(mover == Black ? "]B[" : "]W[", rest);
+    if (at == std::string_view::npos) break;
+    const size_t close = text.find(']', at + 3);
+    const size_t end = close == std::string_view::npos ? text.size() : close;
+    if (end == at + 3) break;
+    TSquare move{};
+    try {
+      move = ParseMove(text.substr(at + 3, end - at - 3));
+    } catch (const RunFailure&) {
+      r.Failed = true;
+      return r;
+    }
+    rest = end;
+    if (move != PassSquare) {
+      if (r.Moves.size() == MaxMoves) break;
+      PlayMove(board, mover, Opponent(mover), move);
+      r.Moves.push_back(move);
+      allSquares = allSquares && IsPlayingSquare(move);
+    }
+    mover = Opponent(mover);
+    if (rest == text.size()) break;
+  }
+  r.Complete = allSquares && CountMoves(board, mover) == 0 && CountMoves(board, Opponent(mover)) == 0;
+  if (r.Complete) r.BlackDiscs = CountBlack(board);
+  return r;
+}
+
+testing::AssertionResult SameAsPlainReplay(std::string_view text) {
+  const TPlainReplay expected = PlainReplay(text, StandardStart, TSide::Black);
+  TGameInfo game;
+  const TReplay replay = ReplayMoves(text, StandardStart, TSide::Black, game);
+  const bool complete = replay.Complete;
+  if (replay.Unreadable) {
+    if (expected.Failed) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "failed, the plain replay did not";
+  }
+  if (expected.Failed) return testing::AssertionFailure() << "the plain replay failed, it did not";
+  if (complete != expected.Complete || StoredMoves(game) != expected.Moves ||
+      game.BlackDiscs != expected.BlackDiscs)
+    return testing::AssertionFailure()
+           << "complete " << complete << " instead of " << expected.Complete << ", "
+           << game.MoveCount << " moves instead of " << expected.Moves.size() << ", "
+           << int{game.BlackDiscs} << " black discs instead of " << expected.BlackDiscs;
+  return testing::AssertionSuccess();
+}
+
+// Random legal games written in every style of move value (short, with evaluation and time,
+// longer than 32 bytes, passes, upper case, odd texts, stray tags), so that values end at every
+// offset from the tag; each text, and every prefix of it as a view into the whole text (bytes
+// follow its end), reads as the plain replay reads it.
+TEST(ReplayMoves, EveryValueLengthAndEveryEndReadAsPlainly) {
+#ifdef NDEBUG
+  constexpr int Games = 60;
+#else
+  constexpr int Games = 6;
+#endif
+  std::mt19937 random(12);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  for (int n = 0; n < Games; ++n) {
+    std::string text = "GM[Othello]PB[a]PW[b]";
+    TBoard board = StandardStart;
+    TCell mover = Black;
+    for (int passes = 0; passes < 2; mover = Opponent(mover)) {
+      std::vector<TSquare> legal;
+      for (unsigned code = 11; code <= 88; ++code) {
+        TBoard tried = board;
+        if (IsPlayingSquare(code) && board[code] == Empty)
+          PlayMove(tried, mover, Opponent(mover), static_cast<TSquare>(code));
+        if (tried != board) legal.push_back(static_cast<TSquare>(code));
+      }
+      std::string value;
+      if (legal.empty()) {
+        ++passes;
+        constexpr const char* Passes[] = {"pass", "PA", "Pa", "pA/0.00/1.25", "pass//0.00", "xpa"};
+        value = Passes[draw(6)];
+      } else {
+        passes = 0;
+        const TSquare move = legal[draw(static_cast<unsigned>(legal.size()))];
+        PlayMove(board, mover, Opponent(mover), move);
+        value = {static_cast<char>((draw(4) ? 'a' : 'A') + move % 10 - 1),
+                 static_cast<char>('0' + move / 10)};
+      }
+      switch (draw(8)) {
+        case 0: break;
+        case 1: value += "//1.20"; break;
+        case 2: value += "/-28.83/0.92"; break;
+        case 3: value += "/" + std::string(draw(40), '7'); break;
+        case 4: value += std::string(draw(3), ' '); break;
+        default: value += "/" + std::to_string(draw(100)) + "." + std::to_string(draw(100)); break;
+      }
+      if (draw(50) == 0) text += "]C[" + std::string(draw(20), 'x');
+      if (draw(400) == 0) value = draw(2) ? "x" : "";  // a failure, an early end
+      text += std::string("]") + (mover == Black ? "B[" : "W[") + value;
+    }
+    text += "]";
+    ASSERT_TRUE(SameAsPlainReplay(text)) << text;
+    for (size_t length = 0; length < text.size(); ++length)
+      ASSERT_TRUE(SameAsPlainReplay(std::string_view(text).substr(0, length)))
+          << text.substr(0, length);
+  }
+}
+
+// FindTag against std::string_view::find on texts of a few bytes that make near misses common,
+// from every start (so that every match falls at every offset of a 16-byte step).
+TEST(FindTag, FindsWhatAPlainSearchFinds) {
+  std::mt19937 random(13);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  constexpr std::string_view Alphabet = "][BWPO";
+  for (int n = 0; n < 300; ++n) {
+    std::string text(draw(90), ' ');
+    for (char& c : text) c = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    std::string name(1 + draw(4), ' ');
+    for (char& c : name) c = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    const std::string needle = name + "[";
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const std::string_view rest = std::string_view(text).substr(from);
+      ASSERT_EQ(FindTag(rest, name), rest.find(needle)) << "\"" << rest << "\", " << name;
+    }
   }
 }
 

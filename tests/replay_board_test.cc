@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -21,9 +22,11 @@ using namespace wthorize;
 #ifdef NDEBUG
 constexpr int RandomGames = 10000;
 constexpr int RandomBoards = 25000;
+constexpr int CrowdedBoards = 3000;
 #else
 constexpr int RandomGames = 600;
 constexpr int RandomBoards = 1500;
+constexpr int CrowdedBoards = 150;
 #endif
 constexpr int MovesPerBoard = 8;
 
@@ -139,6 +142,45 @@ TEST(ReplayBoard, AgreesOnRandomBoardsAndMoves) {
   // Both representations were exercised.
   EXPECT_GT(onBitboards, RandomBoards / 4);
   EXPECT_GT(onCells, RandomBoards / 4);
+}
+
+// Boards of only Black and White discs up to empty boards, with one colour often far ahead of
+// the other so that long runs are common: from each, one move of either side on every square,
+// occupied or not.
+TEST(ReplayBoard, AgreesOnEverySquareOfCrowdedBoards) {
+  std::mt19937 random(3);
+  constexpr unsigned EmptyShares[] = {0, 0, 1, 4, 16, 32, 64};  // in 64ths
+  long flipping = 0, still = 0;
+  for (int n = 0; n < CrowdedBoards; ++n) {
+    const unsigned emptyShare = EmptyShares[Draw(random, std::size(EmptyShares))];
+    const unsigned blackShare = Draw(random, 65);
+    TBoard start = BorderBoard();
+    for (unsigned code = 11; code <= 88; ++code)
+      if (IsPlayingSquare(code))
+        start[code] = Draw(random, 64) < emptyShare ? Empty
+                      : Draw(random, 64) < blackShare ? Black
+                                                      : White;
+    TReplayBoard fastStart;
+    StartReplay(fastStart, start);
+    ASSERT_FALSE(fastStart.OnCells) << "board " << n;
+    ASSERT_TRUE(Agree(fastStart, start)) << "board " << n;
+    for (TSide mover : {TSide::Black, TSide::White})
+      for (unsigned code = 11; code <= 88; ++code) {
+        if (!IsPlayingSquare(code)) continue;
+        const TSquare square = static_cast<TSquare>(code);
+        TBoard plain = start;
+        TReplayBoard fast = fastStart;
+        PlayMove(plain, CellOf(mover), Opponent(CellOf(mover)), square);
+        ReplayMove(fast, mover, square);
+        ++(plain == start ? still : flipping);
+        ASSERT_TRUE(Agree(fast, plain))
+            << "board " << n << ", " << int(mover) << " on " << int{square} << ", from\n"
+            << Describe(start);
+      }
+  }
+  // Both outcomes were common.
+  EXPECT_GT(flipping, 10L * CrowdedBoards);
+  EXPECT_GT(still, 10L * CrowdedBoards);
 }
 
 struct TReplayCase {

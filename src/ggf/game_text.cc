@@ -1,8 +1,13 @@
 #include "ggf/game_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "io/ascii.h"
 
@@ -28,6 +33,14 @@ size_t FindMarker(std::string_view text, char first, char second) {
 size_t FindByte(std::string_view text, size_t from, char c) {
   const char* bytes = text.data();
   const size_t size = text.size();
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; from + 16 <= size; from += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))
+      return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(found)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
     const uint64_t pattern = Ones * static_cast<unsigned char>(c);
@@ -74,10 +87,36 @@ std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames) {
 
 size_t FindTag(std::string_view text, std::string_view name) {
   if (name.empty()) return text.find('[');
+  const size_t need = name.size() + 1;
+  size_t at = 0;
+#ifdef __SSE2__
+  // Sixteen places at a time, each tried on its first three bytes (for the two-byte names of
+  // GGF: the whole name and its "["); a place that passes is then compared in full. Stops 16
+  // places before the last three bytes, where the loop below goes on.
+  const auto byteAt = [&](size_t k) { return k < name.size() ? name[k] : '['; };
+  const size_t third = std::min<size_t>(2, name.size());
+  const __m128i first = _mm_set1_epi8(name[0]), second = _mm_set1_epi8(byteAt(1)),
+                last = _mm_set1_epi8(byteAt(third));
+  const char* bytes = text.data();
+  for (; at + third + 16 <= text.size(); at += 16) {
+    const auto load = [&](size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + k));
+    };
+    const __m128i hits = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(load(0), first), _mm_cmpeq_epi8(load(1), second)),
+        _mm_cmpeq_epi8(load(third), last));
+    for (unsigned places = static_cast<unsigned>(_mm_movemask_epi8(hits)); places != 0;
+         places &= places - 1) {
+      const size_t place = at + static_cast<size_t>(std::countr_zero(places));
+      size_t k = 3;  // the bytes compared already, unless the name is longer than two
+      while (k < need && place + k < text.size() && text[place + k] == byteAt(k)) ++k;
+      if (k >= need) return place;
+    }
+  }
+#endif
   // The bytes after the first are compared in place: tag names are two or three bytes long,
   // and the first byte of "]B" matches at the end of every tag.
-  const size_t need = name.size() + 1;
-  for (size_t at = 0; at + need <= text.size(); ++at) {
+  for (; at + need <= text.size(); ++at) {
     const void* hit = std::memchr(text.data() + at, name[0], text.size() - need + 1 - at);
     if (!hit) break;
     at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());

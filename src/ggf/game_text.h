@@ -26,8 +26,9 @@ struct TGameCutter {
 // no later call on this rest can give a non-empty text.
 std::string_view NextGame(TGameCutter& cutter, bool* noMoreGames = nullptr);
 
-// The offset of the first `c` at or after `from` in `text`, or text.size(). Reads eight bytes a
-// step, as a game text is mostly short values between brackets.
+// The offset of the first `c` at or after `from` in `text`, or text.size(). Reads sixteen bytes
+// a step where SSE2 is there, then eight, then one, as a game text is mostly short values
+// between brackets; the byte loop alone gives the same result.
 size_t FindByte(std::string_view text, size_t from, char c);
 
 // The position of the first `name` directly followed by "[", or npos. Case matters, and the name

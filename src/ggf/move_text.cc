@@ -21,6 +21,13 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+const std::array<uint8_t, 256> ColumnCodes = [] {
+  std::array<uint8_t, 256> codes{};
+  for (unsigned c = 0; c < codes.size(); ++c)
+    codes[c] = static_cast<uint8_t>(static_cast<unsigned char>(ToUpperAscii(char(c))) - 64);
+  return codes;
+}();
+
 std::string_view MoveTextBeforeSlash(std::string_view text) {
   return text.substr(0, text.find('/'));
 }
@@ -28,9 +35,11 @@ std::string_view MoveTextBeforeSlash(std::string_view text) {
 uint16_t ReadMoveText(std::string_view text) {
   // A character and a digit, then the end or "/": no "PA" can stand before the "/". The first
   // character must not be the "/" itself, which would leave nothing to read.
-  if (text.size() >= 2 && IsDigit(text[1]) && text[0] != '/' &&
-      (text.size() == 2 || text[2] == '/'))
-    return SquareOf(text[0], text[1]);
+  if (text.size() >= 2) {
+    const unsigned row = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+    if (row <= 9 && text[0] != '/' && (text.size() == 2 || text[2] == '/'))
+      return uint8_t(10 * row + ColumnCodes[static_cast<unsigned char>(text[0])]);
+  }
   text = MoveTextBeforeSlash(text);
   for (size_t i = 0; i + 1 < text.size(); ++i)
     if (ToUpperAscii(text[i]) == 'P' && ToUpperAscii(text[i + 1]) == 'A') return PassSquare;

@@ -1,6 +1,7 @@
 // Move texts of the "]B[" and "]W[" tags: "f5", "D3/1.5", "pass", "PA//0.1", ...
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,10 @@ inline constexpr uint16_t UnreadableMove = 256;
 // the code is 10 * row + column modulo 256. The texts GGF writes ("f5", "f5//1.20") are read
 // without the general search. Does not allocate or throw.
 uint16_t ReadMoveText(std::string_view text);
+
+// What a move text's first character adds to its square code: the column, "a" and "A" giving 1,
+// any other byte its code less 64 (modulo 256), as the general reading computes it.
+extern const std::array<uint8_t, 256> ColumnCodes;
 
 // ReadMoveText, with an unreadable row thrown as a failed number conversion (FailMoveText).
 TSquare ParseMove(std::string_view text);

@@ -25,88 +25,199 @@ constexpr std::array<uint8_t, 256> SquareBits = MakeSquareBits();
 
 constexpr unsigned SquareOfBit(unsigned bit) { return 10 * (bit / 8 + 1) + bit % 8 + 1; }
 
-// A byte swap: the board mirrored top to bottom, row 1 for row 8.
-constexpr uint64_t MirrorRows(uint64_t x) {
-  x = (x >> 8 & 0x00FF00FF00FF00FFu) | (x & 0x00FF00FF00FF00FFu) << 8;
-  x = (x >> 16 & 0x0000FFFF0000FFFFu) | (x & 0x0000FFFF0000FFFFu) << 16;
-  return x >> 32 | x << 32;
-}
+// Flips go line by line. Each of the four lines through a square (its row, its column and its
+// two diagonals) is read as one byte, bit i for the line's square in column i (for the column:
+// in row i), and two tables do the rest: the squares that can close a run on either side of the
+// square, and the run between the square and the closing discs. Lines shorter than eight squares
+// read as zero beyond their ends, which closes nothing, so the same tables serve every line.
 
-// The squares beyond a square in each of the eight directions. A ray is cheapest to scan where
-// the bit index grows along it (its nearest square is its lowest bit), so the three rays toward
-// row 1 are kept mirrored top to bottom, where they grow too; only the ray toward column a is
-// scanned from its highest bit.
-struct TRays {
-  std::array<uint64_t, 4> Rising;   // steps +1, +7, +8, +9
-  std::array<uint64_t, 3> Falling;  // steps -7, -8, -9, mirrored
-  uint64_t Left;                    // step -1
+// Per position on a line (0..7) and per byte of a line, at 256 * position + byte.
+struct TLineTables {
+  // For the `other` discs of a line: the first square on each side of the position that `other`
+  // does not hold. Only there can an `own` disc close a run.
+  std::array<uint8_t, 8 * 256> Closers;
+  // For the closing `own` discs (the Closers bits they hold): the squares in between.
+  std::array<uint8_t, 8 * 256> Runs;
 };
 
-constexpr std::array<TRays, 64> MakeRays() {
-  constexpr int rowSteps[8] = {0, 1, 1, 1, -1, -1, -1, 0};
-  constexpr int columnSteps[8] = {1, -1, 0, 1, 1, 0, -1, -1};
-  std::array<TRays, 64> rays{};
-  for (unsigned bit = 0; bit < 64; ++bit)
-    for (unsigned d = 0; d < 8; ++d) {
-      uint64_t ray = 0;
-      for (int r = int(bit / 8) + rowSteps[d], c = int(bit % 8) + columnSteps[d];
-           r >= 0 && r < 8 && c >= 0 && c < 8; r += rowSteps[d], c += columnSteps[d])
-        ray |= uint64_t{1} << (8 * r + c);
-      if (d < 4)
-        rays[bit].Rising[d] = ray;
-      else if (d < 7)
-        rays[bit].Falling[d - 4] = MirrorRows(ray);
-      else
-        rays[bit].Left = ray;
+constexpr TLineTables MakeLineTables() {
+  TLineTables tables{};
+  for (unsigned at = 0; at < 8; ++at) {
+    for (unsigned line = 0; line < 256; ++line) {
+      unsigned closers = 0, run = 0;
+      for (int step : {1, -1}) {
+        int k = int(at) + step;
+        while (k >= 0 && k < 8 && (line >> k & 1)) k += step;
+        if (k >= 0 && k < 8) closers |= 1u << k;
+        // The run up to the nearest `line` square on this side, when there is one.
+        k = int(at) + step;
+        unsigned between = 0;
+        while (k >= 0 && k < 8 && !(line >> k & 1)) between |= 1u << k, k += step;
+        if (k >= 0 && k < 8) run |= between;
+      }
+      tables.Closers[256 * at + line] = static_cast<uint8_t>(closers);
+      tables.Runs[256 * at + line] = static_cast<uint8_t>(run);
     }
-  return rays;
+  }
+  return tables;
 }
 
-constexpr std::array<TRays, 64> Rays = MakeRays();
+constexpr TLineTables LineTables = MakeLineTables();
 
-// The `other` discs flipped along a rising ray: the run up to the ray's nearest square that
-// `other` does not hold, when that square holds an `own` disc.
-uint64_t RisingFlips(uint64_t ray, uint64_t own, uint64_t other) {
-  const uint64_t stops = ray & ~other;
-  const uint64_t end = stops & (0 - stops) & own;
-  return (end - static_cast<uint64_t>(end != 0)) & ray;  // the ray before end; nothing without it
+// What the flips rely on: a closer is never the position itself, at most one lies on each side,
+// and a run never holds the position or a line's end squares (see TLine::Spread).
+constexpr bool LineTablesHold() {
+  for (unsigned at = 0; at < 8; ++at)
+    for (unsigned line = 0; line < 256; ++line) {
+      const unsigned closers = LineTables.Closers[256 * at + line];
+      const unsigned above = closers >> at, below = closers & ((1u << at) - 1);
+      if ((above & 1) || (above & (above - 1)) || (below & (below - 1))) return false;
+      if (LineTables.Runs[256 * at + line] & (0x81u | 1u << at)) return false;
+    }
+  return true;
 }
+static_assert(LineTablesHold());
+
+// One line through a square, and how to read it as a byte and write a byte back:
+// byte = ((x & Mask) * Gather) >> 56, x = (byte * Spread) & Mask.
+struct TLine {
+  uint64_t Mask;
+  uint64_t Gather;
+  uint64_t Spread;
+  // 256 times the square's position on the line (its column, or its row for a column): where
+  // the line's part of the line tables starts.
+  uint64_t Tables;
+};
+
+// The lines through one square: row, column, diagonal along a1-h8, diagonal along h1-a8.
+struct TSquareLines {
+  std::array<TLine, 4> Lines;
+  uint64_t Bit;  // the square itself
+};
+
+constexpr uint64_t ByteOnes = 0x0101010101010101u;
+constexpr uint64_t ColumnA = ByteOnes;                      // a1, a2, ..., a8
+constexpr uint64_t MainDiagonal = 0x8040201008040201u;      // a1, b2, ..., h8
+constexpr uint64_t MainAntiDiagonal = 0x0102040810204080u;  // h1, g2, ..., a8
+// Bit 8 * i + c times bit 56 - 7 * i - c lands on bit 56 + i; every other product lands
+// below bit 56 or above bit 63, each on a bit of its own, so nothing carries.
+constexpr uint64_t GatherColumnA = 0x0102040810204080u;
+// Bit i times bit 7 * i + c lands on bit 8 * i + c. For i in 1..6 no other product lands on the
+// column (i + 7 * j = 8 * k only for j = i) and no two products share a bit.
+constexpr uint64_t SpreadColumnA = 0x0002040810204081u;
+
+constexpr uint64_t Shifted(uint64_t x, int by) { return by >= 0 ? x << by : x >> -by; }
+
+constexpr std::array<TSquareLines, 64> MakeSquareLines() {
+  std::array<TSquareLines, 64> squares{};
+  for (unsigned bit = 0; bit < 64; ++bit) {
+    const unsigned row = bit / 8, column = bit % 8;
+    TSquareLines& s = squares[bit];
+    s.Lines[0] = {uint64_t{0xFF} << 8 * row, uint64_t{1} << (56 - 8 * row), uint64_t{1} << 8 * row,
+                  256 * column};
+    s.Lines[1] = {ColumnA << column, GatherColumnA >> column, SpreadColumnA << column, 256 * row};
+    // A diagonal holds at most one square a column, so the sum of its rows is their union.
+    s.Lines[2] = {Shifted(MainDiagonal, 8 * (int(row) - int(column))), ByteOnes, ByteOnes,
+                  256 * column};
+    s.Lines[3] = {Shifted(MainAntiDiagonal, 8 * (int(row) + int(column) - 7)), ByteOnes, ByteOnes,
+                  256 * column};
+    s.Bit = uint64_t{1} << bit;
+  }
+  return squares;
+}
+
+constexpr std::array<TSquareLines, 64> SquareLines = MakeSquareLines();
+
+constexpr unsigned LineByte(const TLine& line, uint64_t x) {
+  return static_cast<unsigned>(((x & line.Mask) * line.Gather) >> 56);
+}
+
+constexpr uint64_t LineOfByte(const TLine& line, unsigned byte) {
+  return (byte * line.Spread) & line.Mask;
+}
+
+// Every line is the squares from the square in its direction and the opposite one, its bits in
+// order; a byte read from a board is the board's bits on the line; and a byte without the end
+// bits is written back to exactly its squares.
+// Checked a row of squares at a time, each within the compilers' step limits for constants.
+constexpr bool SquareLinesHold(unsigned row) {
+  constexpr int RowSteps[4] = {0, 1, 1, 1}, ColumnSteps[4] = {1, 0, 1, -1};
+  for (unsigned bit = 8 * row; bit < 8 * row + 8; ++bit) {
+    const TSquareLines& s = SquareLines[bit];
+    for (unsigned l = 0; l < 4; ++l) {
+      const TLine& line = s.Lines[l];
+      // The squares of the line, by position.
+      uint64_t squares[8] = {};
+      for (int step = -7; step <= 7; ++step) {
+        const int r = int(bit / 8) + step * RowSteps[l], c = int(bit % 8) + step * ColumnSteps[l];
+        if (r < 0 || r > 7 || c < 0 || c > 7) continue;
+        squares[l == 1 ? r : c] = uint64_t{1} << (8 * r + c);
+      }
+      uint64_t mask = 0;
+      unsigned positions = 0;  // the positions the line has
+      for (unsigned at = 0; at < 8; ++at)
+        if (squares[at]) mask |= squares[at], positions |= 1u << at;
+      if (line.Mask != mask || line.Tables % 256 != 0 || line.Tables > 7 * 256 ||
+          squares[line.Tables / 256] != s.Bit || s.Bit != uint64_t{1} << bit)
+        return false;
+      // The squares of every byte, each from a byte with one bit less.
+      uint64_t board[256] = {};
+      for (unsigned byte = 1; byte < 256; ++byte)
+        board[byte] = board[byte & (byte - 1)] | squares[std::countr_zero(byte)];
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        const uint64_t x = board[byte];
+        const unsigned present = byte & positions;
+        if (LineByte(line, x) != present || LineByte(line, ~x) != (positions & ~present))
+          return false;
+        if ((byte & 0x81u) == 0 && LineOfByte(line, present) != x) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(SquareLinesHold(0) && SquareLinesHold(1));
+static_assert(SquareLinesHold(2) && SquareLinesHold(3));
+static_assert(SquareLinesHold(4) && SquareLinesHold(5));
+static_assert(SquareLinesHold(6) && SquareLinesHold(7));
 
 // The `other` discs that a disc on `bit` brackets against `own` discs. Like PlayMove it never
 // looks at the square itself. Written without branches: which lines flip is unpredictable.
 uint64_t Flips(unsigned bit, uint64_t own, uint64_t other) {
-  const TRays& rays = Rays[bit];
-  const uint64_t ownMirrored = MirrorRows(own), otherMirrored = MirrorRows(other);
-  uint64_t rising = 0, falling = 0;
-  for (uint64_t ray : rays.Rising) rising |= RisingFlips(ray, own, other);
-  for (uint64_t ray : rays.Falling) falling |= RisingFlips(ray, ownMirrored, otherMirrored);
-  // Toward column a the nearest stop is the highest. Bit 0 added spares the scan a test for
-  // zero; it matters only when it lies on the ray, and then it holds `other`, not `own`.
-  const uint64_t left = rays.Left;
-  const uint64_t leftStops = (left & ~other) | 1;
-  const uint64_t leftEnd = (uint64_t{1} << (63 ^ std::countl_zero(leftStops))) & own & left;
-  return rising | MirrorRows(falling) | (left & (0 - (leftEnd << 1)));
+  uint64_t flips = 0;
+  for (const TLine& line : SquareLines[bit].Lines) {
+    const unsigned closed = LineTables.Closers[line.Tables + LineByte(line, other)] &
+                            LineByte(line, own);
+    flips |= LineOfByte(line, LineTables.Runs[line.Tables + closed]);
+  }
+  return flips;
 }
 
-// The squares reached one step past a run of `run` discs that starts next to an `own` disc,
-// along +shift and -shift. Six steps cover the longest run on a line of eight squares.
+// The squares one step past a run of `run` discs that starts next to an `own` disc, along
+// +shift and -shift. The run grows by one step, one step more, then twice by two steps (a run
+// of two squares moving as one): six squares, the longest run on a line of eight.
 uint64_t RunEnds(uint64_t own, uint64_t run, unsigned shift) {
   uint64_t up = run & (own << shift), down = run & (own >> shift);
-  for (int step = 0; step < 5; ++step) {
-    up |= run & (up << shift);
-    down |= run & (down >> shift);
-  }
+  up |= run & (up << shift);
+  down |= run & (down >> shift);
+  const uint64_t pairsUp = run & (run << shift), pairsDown = pairsUp >> shift;
+  const unsigned twice = 2 * shift;
+  up |= pairsUp & (up << twice);
+  down |= pairsDown & (down >> twice);
+  up |= pairsUp & (up << twice);
+  down |= pairsDown & (down >> twice);
   return (up << shift) | (down >> shift);
 }
 
 // The empty squares on which `own` brackets at least one line of `other` discs. Runs along a
 // row or a diagonal leave out columns a and h, so no shift carries a run across the board's
-// edge into the next row.
+// edge into the next row. A full board, as most games end, has none.
 uint64_t LegalMoves(uint64_t own, uint64_t other) {
+  const uint64_t empty = ~(own | other);
+  if (empty == 0) return 0;
   const uint64_t inner = other & 0x7E7E7E7E7E7E7E7Eu;
   const uint64_t ends = RunEnds(own, inner, 1) | RunEnds(own, other, 8) | RunEnds(own, inner, 7) |
                         RunEnds(own, inner, 9);
-  return ends & ~(own | other);
+  return ends & empty;
 }
 
 // The bits of `bytes` at bit 0 of each byte, gathered into 8 bits (byte i gives bit i).
@@ -115,7 +226,6 @@ uint64_t GatherByteBits(uint64_t bytes) { return (bytes * 0x0102040810204080u) >
 // Reads the position into bitboards; false when it is not expressible by them: a frame cell
 // that is not Border, or a playing square holding anything but Empty, Black or White.
 bool ReadDiscs(const TBoard& cells, std::array<uint64_t, 2>& discs) {
-  constexpr uint64_t ByteOnes = 0x0101010101010101u;
   int frame = 0;  // non-zero once a frame cell holds something other than Border
   for (unsigned i = 0; i < 10; ++i) frame |= (cells[i] ^ Border) | (cells[90 + i] ^ Border);
   uint64_t odd = 0, black = 0, white = 0;
@@ -181,7 +291,7 @@ void ReplayMove(TReplayBoard& board, TSide mover, TSquare square) {
     const uint64_t own = board.Discs[side], other = board.Discs[side ^ 1];
     const uint64_t flips = Flips(bit, own, other);
     // A move that brackets nothing places no disc, whatever the square held.
-    const uint64_t changed = flips | static_cast<uint64_t>(flips != 0) << bit;
+    const uint64_t changed = flips | (flips != 0 ? SquareLines[bit].Bit : 0);
     board.Discs[side] = own | changed;
     board.Discs[side ^ 1] = other & ~changed;
     return;
