@@ -18,11 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Game(const std::string& black, const std::string& white,
-                 const std::string& moves = Wipeout) {
-  return "(;GM[Othello]PB[" + black + "]PW[" + white + "]TY[8]" + moves + ";)\n";
-}
-
 std::string SourceFile(const std::string& path) {
   std::ifstream in(WTHORIZE_SOURCE_DIR "/" + path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -86,7 +81,7 @@ class CommandLineTest : public TempDirTest {
 
 TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
   WriteFile(Example, SourceFile("examples/" + Example));
-  WriteFile("b.ggf", Game("a", "b") + Game("c", "d", "]B[f5]"));
+  WriteFile("b.ggf", GameLine("a", "b") + GameLine("c", "d", "]B[f5]"));
   RunBare();
   const std::vector<std::vector<std::string>> same = {
       {"-j", "1"}, {"-j", "3"}, {"--jobs=16"}, {"-k"}, {"--keep-going"}, {"--no-progress"},
@@ -99,8 +94,8 @@ TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
 }
 
 TEST_F(CommandLineTest, NamedFilesInTheOrderGiven) {
-  WriteFile("a.ggf", Game("a", "b"));
-  WriteFile("b.txt", Game("c", "d") + Game("e", "f"));
+  WriteFile("a.ggf", GameLine("a", "b"));
+  WriteFile("b.txt", GameLine("c", "d") + GameLine("e", "f"));
   const TProgramResult result = RunWthorize({"b.txt", "a.ggf"});
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Stdout,
@@ -121,7 +116,7 @@ TEST_F(CommandLineTest, NamedFilesInTheOrderGiven) {
 }
 
 TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   WriteFile("GGS_2002.wtb", "earlier database");
   WriteFile("GGS.JOU", "earlier players");
   const struct {
@@ -197,7 +192,7 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
 }
 
 TEST_F(CommandLineTest, KeepGoingPassesOverAGameWithADamagedMove) {
-  WriteFile("a.ggf", Game("a", "b") + "\n" + Game("c", "d", "]B[f5]W[dz/12]") + Game("e", "f"));
+  WriteFile("a.ggf", GameLine("a", "b") + "\n" + GameLine("c", "d", "]B[f5]W[dz/12]") + GameLine("e", "f"));
   const TProgramResult failing = RunWthorize();
   EXPECT_EQ(failing.ExitStatus, 1);
   EXPECT_EQ(failing.Stderr,
@@ -232,7 +227,7 @@ TEST_F(CommandLineTest, PlayersFromAnExistingPlayerFile) {
   for (const char* name : {"???", "Alice", "carol"})
     jou += std::string(name) + std::string(20 - std::string(name).size(), '\0');
   WriteFile("players.jou", jou);
-  WriteFile("a.ggf", Game("ALICE", "bob"));
+  WriteFile("a.ggf", GameLine("ALICE", "bob"));
   const TProgramResult result = RunWthorize({"--players-from", "players.jou"});
   EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
   const std::string players = ReadFile("GGS.JOU");
@@ -243,7 +238,7 @@ TEST_F(CommandLineTest, PlayersFromAnExistingPlayerFile) {
 }
 
 TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   const TProgramResult file = RunWthorize();
   EXPECT_EQ(file.Stderr, "");
   // Under a pseudo-terminal (script puts the program on one), the line is drawn and cleared.

@@ -23,11 +23,6 @@ using namespace std::string_literals;
 constexpr const char* OldDatabase = "the database of an earlier run";
 constexpr const char* OldPlayers = "the player file of an earlier run";
 
-std::string Game(const std::string& black, const std::string& white,
-                 const std::string& moves = Wipeout) {
-  return "(;GM[Othello]PB[" + black + "]PW[" + white + "]TY[8]" + moves + ";)\n";
-}
-
 // `letter` followed by the digits of `n` (built by appending: g++ 12 warns falsely on the
 // concatenation of a literal and a temporary string).
 std::string Numbered(char letter, int n) { return std::string(1, letter).append(std::to_string(n)); }
@@ -49,7 +44,7 @@ class OutputsTest : public TempDirTest {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(), expected);
   }
-  // The outputs of a run over one file holding Game("a", "b").
+  // The outputs of a run over one file holding GameLine("a", "b").
   void ExpectNewOutputsOfOneGame() {
     EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 68u);
     EXPECT_EQ(ReadFile("GGS.JOU").size(), 16u + 3 * 20u);
@@ -57,8 +52,8 @@ class OutputsTest : public TempDirTest {
 };
 
 TEST_F(OutputsTest, ADamagedMoveInTheSecondFile) {
-  WriteFile("a.ggf", Game("a", "b"));
-  WriteFile("b.ggf", Game("c", "d") + Game("e", "f", "]B[f5]W[dz]"));
+  WriteFile("a.ggf", GameLine("a", "b"));
+  WriteFile("b.ggf", GameLine("c", "d") + GameLine("e", "f", "]B[f5]W[dz]"));
   const TProgramResult result = RunWthorize({"a.ggf", "b.ggf"});
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_NE(result.Stdout.find("Number conversion failure"), std::string::npos);
@@ -67,9 +62,9 @@ TEST_F(OutputsTest, ADamagedMoveInTheSecondFile) {
 
 TEST_F(OutputsTest, APlayerFileThatCannotBeWritten) {
   // The database (16 + 68 bytes) fits under the limit, the player file of 61 names does not.
-  std::string games = Game("a", "b");
+  std::string games = GameLine("a", "b");
   for (int i = 0; i < 30; ++i)
-    games += Game(Numbered('p', i), Numbered('q', i), "]B[f5]");
+    games += GameLine(Numbered('p', i), Numbered('q', i), "]B[f5]");
   WriteFile("a.ggf", games);
   TRunSetup limit;
   limit.InChild = [] {
@@ -88,7 +83,7 @@ TEST_F(OutputsTest, APlayerFileThatCannotBeWritten) {
 
 TEST_F(OutputsTest, AFileSizeLimitOnARecordBoundary) {
   std::string games;
-  for (int i = 0; i < 7; ++i) games += Game("a", "b");
+  for (int i = 0; i < 7; ++i) games += GameLine("a", "b");
   WriteFile("a.ggf", games);
   const rlim_t exact = 16 + 7 * 68;
   for (rlim_t bytes : {exact - 1, exact}) {
@@ -113,7 +108,7 @@ TEST_F(OutputsTest, AKilledRunLeavesTheOldOutputsAndTheNextRunCleansUp) {
   WriteFile("GGS_2002.wtb.tmp", "half a database");
   WriteFile("GGS.JOU.tmp", "half a player file");
   std::string many;
-  for (int i = 0; i < 20000; ++i) many += Game(Numbered('a', i % 50), "b");
+  for (int i = 0; i < 20000; ++i) many += GameLine(Numbered('a', i % 50), "b");
   WriteFile("big.ggf", many);
   // Killed as soon as it starts: whatever it got to, the old outputs stand.
   const pid_t child = fork();
@@ -142,7 +137,7 @@ TEST_F(OutputsTest, OutputsThatAreLinksReplaceTheirTargets) {
   unlink(PathOf("GGS.JOU").c_str());
   EXPECT_EQ(symlink("store/games.wtb", PathOf("GGS_2002.wtb").c_str()), 0);
   EXPECT_EQ(symlink("store/players.jou", PathOf("GGS.JOU").c_str()), 0);  // dangling: the run creates it
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 0);
   struct stat info;
@@ -159,7 +154,7 @@ TEST_F(OutputsTest, OutputsThatAreNoRegularFilesAreWrittenInPlace) {
   unlink(PathOf("GGS.JOU").c_str());
   ASSERT_EQ(mkfifo(PathOf("GGS_2002.wtb").c_str(), 0666), 0);
   EXPECT_EQ(symlink("/dev/null", PathOf("GGS.JOU").c_str()), 0);
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   // The reader is there before the run opens the FIFO; 84 bytes fit into the pipe's buffer.
   const int reader = open(PathOf("GGS_2002.wtb").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -178,7 +173,7 @@ TEST_F(OutputsTest, OutputsThatAreNoRegularFilesAreWrittenInPlace) {
 }
 
 TEST_F(OutputsTest, ClosedStandardDescriptorsDoNotBecomeTheOutputs) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup closed;
   closed.InChild = [] {
     close(STDIN_FILENO);
@@ -193,7 +188,7 @@ TEST_F(OutputsTest, ClosedStandardDescriptorsDoNotBecomeTheOutputs) {
 
 // A standard output that fails ends the run at its first line, before anything is replaced.
 TEST_F(OutputsTest, AStandardOutputThatFails) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup full;
   full.StdoutPath = "/dev/full";
   EXPECT_EQ(RunWthorize({}, full).ExitStatus, 1);
@@ -216,7 +211,7 @@ TEST_F(OutputsTest, AReaderThatStopsEarly) {
   std::vector<std::string> names;
   for (int i = 0; i < 1500; ++i) {
     names.push_back(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"));
-    WriteFile(names.back(), Game("a", "b"));
+    WriteFile(names.back(), GameLine("a", "b"));
   }
   const TProgramResult result = Run(
       "/bin/bash", {"-c", "\"$0\" | true; exit \"${PIPESTATUS[0]}\"", WTHORIZE_BINARY});
@@ -225,7 +220,7 @@ TEST_F(OutputsTest, AReaderThatStopsEarly) {
 }
 
 TEST_F(OutputsTest, ADirectoryThatCannotBeListed) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup setup;
   if (geteuid() == 0) {
     // Root reads every directory: the run drops to an unprivileged user that may write here,

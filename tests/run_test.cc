@@ -15,10 +15,6 @@ using namespace wthorize;
 
 using namespace std::string_literals;
 
-std::string Game(const std::string& black, const std::string& white) {
-  return "(;GM[Othello]PB[" + black + "]PW[" + white + "]TY[8]" + Wipeout + ";)\n";
-}
-
 class RunTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -42,9 +38,9 @@ std::string Names(const std::string& jou) {
 }
 
 TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   TRunOptions options;
-  options.BetweenPasses = [&] { WriteFile("a.ggf", Game("c", "d") + Game("a", "b")); };
+  options.BetweenPasses = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
@@ -63,7 +59,7 @@ TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
 // The report reaches standard output line by line as it is made: between the passes the lines
 // of the analysis pass are already there to read (a run redirected to a file can be followed).
 TEST_F(RunTest, TheReportArrivesAsItIsMade) {
-  WriteFile("a.ggf", Game("a", "b"));
+  WriteFile("a.ggf", GameLine("a", "b"));
   CaptureConsole(nullptr);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -89,7 +85,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
 }
 
 TEST_F(RunTest, NamesBeyondThePlayerLimit) {
-  WriteFile("a.ggf", Game("a", "b") + Game("c", "D") + Game("A", "d"));
+  WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D") + GameLine("A", "d"));
   TRunOptions options;
   options.PlayerLimit = 3;
   ConvertWorkingDirectory(options);
