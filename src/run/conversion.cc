@@ -1,7 +1,7 @@
 #include "run/conversion.h"
 
 #include "ggf/move_text.h"
-#include "ggf/scan.h"
+#include "ggf/parallel_scan.h"
 #include "io/console.h"
 #include "io/input_stream.h"
 #include "wthor/game_database.h"
@@ -13,19 +13,20 @@ namespace {
 
 constexpr std::string_view Where = "the conversion run";
 
-int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass) {
+int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass, unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, pass, game); };
   if (input.Text) {
     TInputStream stream = MemoryInputStream(input.Name, *input.Text, input.Cuts);
-    return ScanGgfInput(stream, pass, sink);
+    return ScanGgfInputParallel(stream, pass, sink, jobs);
   }
-  return ScanGgfFile(input.Name, pass, sink);
+  return ScanGgfFileParallel(input.Name, pass, sink, jobs);
 }
 
-int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPass pass) {
+int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPass pass,
+                unsigned jobs) {
   int32_t total = 0;
   for (const TInput& input : inputs) {
-    const int32_t count = ScanInput(state, input, pass);
+    const int32_t count = ScanInput(state, input, pass, jobs);
     ConsoleLine((pass == TPass::Analysis ? "     GGS Database (" : "     Exported GGS Database (") +
                 input.Name + "): " + std::to_string(count) + " games");
     total += count;
@@ -55,12 +56,12 @@ void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
   state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                     : CreateOutputFile(GameDatabaseName, Where);
   ConsoleLine("Analysing GGS databases (8x8 standard)");
-  const int32_t analysed = RunPass(state, inputs, TPass::Analysis);
+  const int32_t analysed = RunPass(state, inputs, TPass::Analysis, options.Jobs);
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
   WriteGameFileHeader(state.Database, analysed);
   if (options.BetweenPasses) options.BetweenPasses();
-  const int32_t exported = RunPass(state, inputs, TPass::Export);
+  const int32_t exported = RunPass(state, inputs, TPass::Export, options.Jobs);
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   // Input that changed between the passes must still give a database that agrees with itself.
   if (exported != analysed) RewriteGameCount(state.Database, exported);

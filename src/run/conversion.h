@@ -37,6 +37,7 @@ struct TOutputs {
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
   std::function<void()> BetweenPasses;      // called after the header is written (tests)
+  unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
 };
 
 // What the run holds for its whole length, and what each game's effects change.
