@@ -321,7 +321,8 @@ TEST(ReplayMoves, TheSixtyFirstStoredMoveEndsTheReplay) {
   EXPECT_EQ(game.MoveCount, 60);
   // The move text at slot 61 is still read, so a bad row there still stops the game.
   TGameInfo failing;
-  const TReplay replay = ReplayMoves(text + "]B[f]", StandardStart, TSide::Black, failing);
+  const std::string bad = text + "]B[f]";  // BadMove is a view into it
+  const TReplay replay = ReplayMoves(bad, StandardStart, TSide::Black, failing);
   EXPECT_TRUE(replay.Unreadable);
   EXPECT_EQ(replay.BadMove, "f");
 }

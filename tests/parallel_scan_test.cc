@@ -198,6 +198,8 @@ struct TSinkStop {
 
 // The threads of this process: none may be left once a scan has returned or thrown.
 size_t ThreadCount() {
+  // A sanitizer starts a thread of its own along with the first thread of the process.
+  [[maybe_unused]] static const bool started = (std::thread([] {}).join(), true);
   size_t count = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
     ++count;
