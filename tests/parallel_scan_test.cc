@@ -108,7 +108,10 @@ class TArchiveWriter {
     std::string type = "8";
     if (kind == 0) type = "8r";
     if (kind == 1) type = "10";
-    std::string text = "(;GM[" + std::string(kind == 2 ? "Chess" : Random() % 2 ? "Othello" : "othello") +
+    std::string text = "(;GM[" +
+                       std::string(kind == 2      ? "Chess"
+                                   : Random() % 2 ? "Othello"
+                                                  : "othello") +
                        "]PC[GGS/os]PB[" + Name() + "]PW[" + Name() + "]TY[" + type +
                        "]BO[8 -------- -------- -------- ---O*--- ---*O--- -------- -------- "
                        "-------- *";
@@ -173,14 +176,14 @@ std::string Damaged(std::string text, uint64_t seed) {
 std::string Describe(const TGameRead& read) {
   std::string text = std::to_string(int(read.Kind)) + " line " + std::to_string(read.Line);
   if (read.Kind != TGameKind::Standard) return text;
-  text += " [" + std::string(read.Game.BlackName) + "][" + std::string(read.Game.WhiteName) +
-          "] " + std::to_string(read.Game.MoveCount) + " moves, " +
-          std::to_string(read.Game.BlackDiscs) + " black:";
+  text += " [" + std::string(read.Game.BlackName) + "][" + std::string(read.Game.WhiteName) + "] " +
+          std::to_string(read.Game.MoveCount) + " moves, " + std::to_string(read.Game.BlackDiscs) +
+          " black:";
   for (TSquare move : read.Game.Moves) text += " " + std::to_string(move);
-  text += " complete " + std::to_string(read.Replay.Complete) + std::to_string(read.Replay.AllSquares) +
-          " unreadable " + std::to_string(read.Replay.Unreadable) + " [" +
-          std::string(read.Replay.BadMove) + "] normalized " + std::to_string(read.Normalized) +
-          std::to_string(read.Turned);
+  text += " complete " + std::to_string(read.Replay.Complete) +
+          std::to_string(read.Replay.AllSquares) + " unreadable " +
+          std::to_string(read.Replay.Unreadable) + " [" + std::string(read.Replay.BadMove) +
+          "] normalized " + std::to_string(read.Normalized) + std::to_string(read.Turned);
   return text;
 }
 
@@ -268,7 +271,8 @@ TEST(ParallelScan, HandsTheSameGamesInTheSameOrderForEveryBatchSize) {
 }
 
 TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
-  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]]B[d3]W[c3]B[b3]W[d2]B[e1]W[d6]B[d7]W[e3]B[f4];)";
+  const std::string game =
+      "(;GM[Othello]PB[a]PW[b]TY[8]]B[d3]W[c3]B[b3]W[d2]B[e1]W[d6]B[d7]W[e3]B[f4];)";
   const std::string cases[] = {
       "",
       "\n",
@@ -283,13 +287,16 @@ TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
       game + "\n\x1a",
       std::string(5000, '(') + game + "\n" + game,
   };
-  for (const std::string& text : cases) {
-    for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, {1}, {3, 50}}) {
-      const TScanOutcome expected = ScanText(text, cuts, TPass::Export, 1, 0);
-      for (size_t batchBytes : {size_t{1}, size_t{5}, size_t{64}, ParallelBatchBytes}) {
-        SCOPED_TRACE(testing::PrintToString(text.substr(0, 200)) + " batch " +
-                     std::to_string(batchBytes));
-        EXPECT_EQ(ScanText(text, cuts, TPass::Export, 3, batchBytes), expected);
+  for (const std::string& base : cases) {
+    // Behind enough lines, the case also lands in batches that the threads read.
+    for (const std::string& text : {base, std::string(20, '\n') + base}) {
+      for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, {1}, {3, 50}}) {
+        const TScanOutcome expected = ScanText(text, cuts, TPass::Export, 1, 0);
+        for (size_t batchBytes : {size_t{1}, size_t{5}, size_t{64}, ParallelBatchBytes}) {
+          SCOPED_TRACE(testing::PrintToString(text.substr(0, 200)) + " batch " +
+                       std::to_string(batchBytes));
+          EXPECT_EQ(ScanText(text, cuts, TPass::Export, 3, batchBytes), expected);
+        }
       }
     }
   }
@@ -298,7 +305,8 @@ TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
 TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
   const std::string text = Archive(EveryFeature());
   const std::vector<size_t> cuts = {65536};
-  for (size_t stopAt : {size_t{0}, size_t{1}, size_t{57}, size_t{333}, size_t{700}}) {
+  const size_t games = ScanText(text, cuts, TPass::Analysis, 1, 0).Games.size();
+  for (size_t stopAt : {size_t{0}, size_t{1}, size_t{57}, size_t{700}, games - 3, games - 1}) {
     const TScanOutcome expected = ScanText(text, cuts, TPass::Analysis, 1, 0, stopAt);
     ASSERT_EQ(expected.Failure, "sink stopped at " + std::to_string(stopAt));
     for (size_t batchBytes : {size_t{10}, size_t{4096}, ParallelBatchBytes}) {

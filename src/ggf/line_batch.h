@@ -60,8 +60,8 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept;
 
 // How far the games of a batch have been read.
 struct TBatchProgress {
-  size_t Next = 0;                      // offset of the first line not started
-  uint64_t Lines = 0;                   // lines started, counted from 1 within the batch
+  size_t Next = 0;                         // offset of the first line not started
+  uint64_t Lines = 0;                      // lines started, counted from 1 within the batch
   TGameCutter Cutter{std::string_view()};  // the rest of the line last started
 };
 

@@ -23,6 +23,7 @@ constexpr std::string_view Where = "ScanGgfFile";
 // longer than a batch.
 constexpr size_t LineBytesInFlight = size_t{16} << 20;
 constexpr size_t MostBatches = 64;
+constexpr size_t BatchesBeforeThreads = 3;
 
 struct TScanBatch {
   TLineBatch Lines;
@@ -62,22 +63,25 @@ struct TScanPipeline {
   const TPass Pass;
   const size_t BatchBytes;
   const size_t GameLimit;
-  const unsigned Workers;
+  const unsigned Workers;  // the most worker threads there may be
   size_t BatchLimit;
 
   std::mutex Mutex;
   std::condition_variable ReaderWakes;  // a batch was given back, or stop
   std::condition_variable WorkerWakes;  // a batch to read, the end of the input, or stop
-  std::condition_variable CommitWakes;  // the next batch in order is done, a batch to read
+  std::condition_variable CommitWakes;  // the next batch in order is done, or handed on
   std::vector<std::unique_ptr<TScanBatch>> Batches;  // every batch made, made as needed
   std::vector<TScanBatch*> Free;
   TBatchQueue Unread;   // batches whose games no thread has started on, in input order
   TBatchQueue InOrder;  // batches not yet committed, in input order
   size_t LineBytes = 0;
+  unsigned Started = 0;  // worker threads started (or being started)
+  unsigned Idle = 0;     // worker threads waiting for a batch
   bool ReadingEnded = false;
   bool Stop = false;
 
   std::thread Reader;
+  // Started by the reader alone and joined after it; reserved, so that it never moves.
   std::vector<std::thread> WorkerThreads;
 
   TScanPipeline(TLineBatcher& batcher, TPass pass, unsigned jobs, size_t batchBytes)
@@ -85,7 +89,7 @@ struct TScanPipeline {
         Pass(pass),
         BatchBytes(batchBytes),
         GameLimit(std::max<size_t>(1, batchBytes / sizeof(TGameRead))),
-        Workers(jobs - 1),
+        Workers(jobs),
         BatchLimit(std::min<size_t>(MostBatches, 2 * size_t{jobs} + 2)),
         Unread(BatchLimit),
         InOrder(BatchLimit) {
@@ -174,7 +178,52 @@ void HandOn(TScanPipeline& pipeline, TScanBatch& batch) {
   if (batch.Lines.Last) pipeline.ReadingEnded = true;
 }
 
+// A worker counts as idle from its start (WantsWorker) whenever it holds no batch.
+void RunWorker(TScanPipeline& pipeline) noexcept {
+  std::unique_lock lock(pipeline.Mutex);
+  for (;;) {
+    pipeline.WorkerWakes.wait(
+        lock, [&] { return pipeline.Stop || !pipeline.Unread.Empty() || pipeline.ReadingEnded; });
+    if (pipeline.Stop || pipeline.Unread.Empty()) return;
+    TScanBatch* batch = pipeline.Unread.Pop();
+    --pipeline.Idle;
+    lock.unlock();
+    ReadAhead(*batch, pipeline.Pass, pipeline.GameLimit);
+    lock.lock();
+    ++pipeline.Idle;
+    batch->Done = true;
+    if (batch == pipeline.InOrder.Front()) pipeline.CommitWakes.notify_one();
+  }
+}
+
+// Whether a batch waits that no idle worker will take and another worker may be started, under
+// the lock; counts it as started. Workers are started as batches wait for them, so that an input
+// of a few batches starts a few threads, not one per job.
+bool WantsWorker(TScanPipeline& pipeline) {
+  if (pipeline.Unread.Count <= pipeline.Idle || pipeline.Started >= pipeline.Workers) return false;
+  ++pipeline.Started;
+  ++pipeline.Idle;
+  return true;
+}
+
+// A thread that cannot be started leaves the work to the others (or to the calling thread).
+void StartWorker(TScanPipeline& pipeline) noexcept {
+  try {
+    pipeline.WorkerThreads.emplace_back(RunWorker, std::ref(pipeline));
+  } catch (const std::system_error&) {
+    std::lock_guard lock(pipeline.Mutex);
+    --pipeline.Started;
+    --pipeline.Idle;
+  }
+}
+
 void RunReader(TScanPipeline& pipeline) noexcept {
+  bool first = false;  // the calling thread's batch waits for a worker
+  {
+    std::lock_guard lock(pipeline.Mutex);
+    first = WantsWorker(pipeline);
+  }
+  if (first) StartWorker(pipeline);
   for (;;) {
     TScanBatch* batch = nullptr;
     {
@@ -188,10 +237,13 @@ void RunReader(TScanPipeline& pipeline) noexcept {
     ResetBatch(*batch);
     ReadLineBatch(pipeline.Batcher, batch->Lines);
     const bool last = batch->Lines.Last;
+    bool another = false;
     {
       std::lock_guard lock(pipeline.Mutex);
       HandOn(pipeline, *batch);
+      another = WantsWorker(pipeline);
     }
+    if (another) StartWorker(pipeline);
     if (last) {
       pipeline.WorkerWakes.notify_all();
     } else {
@@ -202,24 +254,8 @@ void RunReader(TScanPipeline& pipeline) noexcept {
   }
 }
 
-void RunWorker(TScanPipeline& pipeline) noexcept {
-  std::unique_lock lock(pipeline.Mutex);
-  for (;;) {
-    pipeline.WorkerWakes.wait(lock, [&] {
-      return pipeline.Stop || !pipeline.Unread.Empty() || pipeline.ReadingEnded;
-    });
-    if (pipeline.Stop || pipeline.Unread.Empty()) return;
-    TScanBatch* batch = pipeline.Unread.Pop();
-    lock.unlock();
-    ReadAhead(*batch, pipeline.Pass, pipeline.GameLimit);
-    lock.lock();
-    batch->Done = true;
-    if (batch == pipeline.InOrder.Front()) pipeline.CommitWakes.notify_one();
-  }
-}
-
-// Starts the reader and the workers after `first`, the batch read on the calling thread. False
-// when not even the reader could be started; a worker that cannot be started is done without.
+// Starts the reader after `first`, the batch read on the calling thread; the reader starts the
+// workers. False when the reader could not be started.
 bool StartThreads(TScanPipeline& pipeline, TScanBatch& first) {
   HandOn(pipeline, first);
   try {
@@ -231,19 +267,13 @@ bool StartThreads(TScanPipeline& pipeline, TScanBatch& first) {
     pipeline.ReadingEnded = false;
     return false;
   }
-  try {
-    for (unsigned i = 0; i < pipeline.Workers; ++i)
-      pipeline.WorkerThreads.emplace_back(RunWorker, std::ref(pipeline));
-  } catch (const std::system_error&) {
-  }
   return true;
 }
 
-// The calling thread's part: commits the batches in order, and reads the games of the oldest
-// batch that no worker has started on while the next one in order is not done.
-int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink) {
-  int32_t count = 0;
-  uint64_t linesBefore = 0;
+// The calling thread's part: commits the batches in order (and reads their games itself when
+// there is no worker).
+int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t count,
+                      uint64_t linesBefore) {
   std::unique_lock lock(pipeline.Mutex);
   for (;;) {
     if (!pipeline.InOrder.Empty() && pipeline.InOrder.Front()->Done) {
@@ -258,7 +288,7 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink) {
       pipeline.ReaderWakes.notify_one();
       continue;
     }
-    if (!pipeline.Unread.Empty()) {
+    if (pipeline.Started == 0 && !pipeline.Unread.Empty()) {
       TScanBatch* batch = pipeline.Unread.Pop();
       lock.unlock();
       ReadAhead(*batch, pipeline.Pass, pipeline.GameLimit);
@@ -279,16 +309,20 @@ int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& s
   TScanPipeline pipeline(batcher, pass, jobs, batcher.BatchBytes);
   TScanBatch* batch = TakeFreeBatch(pipeline);
   if (!batch) throw std::bad_alloc();
-  ReadLineBatch(batcher, batch->Lines);
-  if (!batch->Lines.Last && StartThreads(pipeline, *batch)) return CommitInOrder(pipeline, sink);
-  // All on this thread: an input within one batch, or no thread to be had.
   int32_t count = 0;
   uint64_t linesBefore = 0;
-  while (!CommitBatch(*batch, pass, sink, count, linesBefore)) {
-    ResetBatch(*batch);
+  bool threads = true;
+  // The first batches on this thread alone: an input of a few batches gains less from threads
+  // than it costs to start them.
+  for (size_t read = 1;; ++read) {
     ReadLineBatch(batcher, batch->Lines);
+    if (read > BatchesBeforeThreads && !batch->Lines.Last && threads) {
+      if (StartThreads(pipeline, *batch)) return CommitInOrder(pipeline, sink, count, linesBefore);
+      threads = false;  // not even the reader: all on this thread
+    }
+    if (CommitBatch(*batch, pass, sink, count, linesBefore)) return count;
+    ResetBatch(*batch);
   }
-  return count;
 }
 
 int32_t ScanGgfFileParallel(std::string_view fileName, TPass pass, const TGameSink& sink,

@@ -6,14 +6,16 @@
 // unchanged.
 //
 // Stages: one thread reads the input ahead and cuts it into batches of whole lines
-// (ggf/line_batch.h); `jobs` - 1 worker threads read the games of a batch (cutting, classifying,
+// (ggf/line_batch.h); `jobs` worker threads read the games of a batch (cutting, classifying,
 // ReadGame); the calling thread commits the batches strictly in order, calling the sink for each
-// game, and reads games of its own while the next batch in order is not ready. The sink is only
-// ever called on the calling thread. At most a fixed number of batches (growing with `jobs`, at
-// most 64) and about 16 MiB of their lines are in flight beside the one being read, so memory
+// game (it reads games itself only when no worker could be started). The sink is only ever
+// called on the calling thread, whose commit is the one part that cannot be shared: it is not
+// made to read games beside it. At most a fixed number of batches (2 x jobs + 2, at most 64)
+// and about 16 MiB of their lines are in flight beside the one being read, so memory
 // stays flat whatever the size of the input: a line longer than a batch is a batch of its own,
 // and a batch holds its games only up to the size of a batch (the rest are read when it is
-// committed). An input that ends within its first batch is read on the calling thread alone.
+// committed). The first three batches are read on the calling thread alone, so that an input of
+// a few batches starts no thread (thousands of small files are read as fast as with one job).
 //
 // When the sink throws, the threads are stopped and joined before the exception leaves. Memory
 // that runs out surfaces as std::bad_alloc, at the batch where it ran out.
