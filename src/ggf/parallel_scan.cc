@@ -19,18 +19,18 @@ namespace {
 
 constexpr std::string_view Where = "ScanGgfFile";
 
-// Lines of the batches in flight, beyond which the reader waits: reached only with lines far
-// longer than a batch.
-constexpr size_t LineBytesInFlight = size_t{16} << 20;
+// Memory of the batches in flight (their lines and room for the games read ahead of them)
+// beyond which the reader waits: reached only with lines far longer than a batch.
+constexpr size_t BytesInFlight = size_t{32} << 20;
 constexpr size_t MostBatches = 64;
 constexpr size_t BatchesBeforeThreads = 3;
 
 struct TScanBatch {
   TLineBatch Lines;
   TBatchProgress Progress;
-  std::vector<TGameRead> Games;  // read ahead by a worker, at most GameLimit
+  std::vector<TGameRead> Games;  // read ahead by a worker, at most GamesAhead
   std::exception_ptr Failure;    // a worker's: memory ran out
-  size_t Charged = 0;            // what the batch counts in LineBytes while in flight
+  size_t Charged = 0;            // what the batch counts in Bytes while in flight
   bool Done = false;             // its games are read ahead (some may be left for the commit)
 };
 
@@ -62,7 +62,10 @@ struct TScanPipeline {
   TLineBatcher& Batcher;
   const TPass Pass;
   const size_t BatchBytes;
-  const size_t GameLimit;
+  // Games read ahead of a batch, the rest at its commit: as many as take up a batch's size, so
+  // that a batch of many tiny games (or a line of thousands) holds no more. Not more for a long
+  // line, as memory freed by the workers' threads tends to stay with the process.
+  const size_t GamesAhead;
   const unsigned Workers;  // the most worker threads there may be
   size_t BatchLimit;
 
@@ -74,7 +77,7 @@ struct TScanPipeline {
   std::vector<TScanBatch*> Free;
   TBatchQueue Unread;   // batches whose games no thread has started on, in input order
   TBatchQueue InOrder;  // batches not yet committed, in input order
-  size_t LineBytes = 0;
+  size_t Bytes = 0;
   unsigned Started = 0;  // worker threads started (or being started)
   unsigned Idle = 0;     // worker threads waiting for a batch
   bool ReadingEnded = false;
@@ -88,7 +91,7 @@ struct TScanPipeline {
       : Batcher(batcher),
         Pass(pass),
         BatchBytes(batchBytes),
-        GameLimit(std::max<size_t>(1, batchBytes / sizeof(TGameRead))),
+        GamesAhead(std::max<size_t>(1, batchBytes / sizeof(TGameRead))),
         Workers(jobs),
         BatchLimit(std::min<size_t>(MostBatches, 2 * size_t{jobs} + 2)),
         Unread(BatchLimit),
@@ -112,8 +115,7 @@ struct TScanPipeline {
   }
 };
 
-// Reads the games of a batch ahead of its commit, up to the limit; the rest wait for the
-// commit, so that a batch of many tiny games holds no more than a batch's size of them.
+// Reads the games of a batch ahead of its commit, up to `limit`.
 void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
   try {
     batch.Games.clear();
@@ -171,8 +173,8 @@ TScanBatch* TakeFreeBatch(TScanPipeline& pipeline) {
 
 // Hands a batch just filled on, under the lock.
 void HandOn(TScanPipeline& pipeline, TScanBatch& batch) {
-  batch.Charged = batch.Lines.Capacity;
-  pipeline.LineBytes += batch.Charged;
+  batch.Charged = batch.Lines.Capacity + pipeline.GamesAhead * sizeof(TGameRead);
+  pipeline.Bytes += batch.Charged;
   pipeline.Unread.Push(&batch);
   pipeline.InOrder.Push(&batch);
   if (batch.Lines.Last) pipeline.ReadingEnded = true;
@@ -188,7 +190,7 @@ void RunWorker(TScanPipeline& pipeline) noexcept {
     TScanBatch* batch = pipeline.Unread.Pop();
     --pipeline.Idle;
     lock.unlock();
-    ReadAhead(*batch, pipeline.Pass, pipeline.GameLimit);
+    ReadAhead(*batch, pipeline.Pass, pipeline.GamesAhead);
     lock.lock();
     ++pipeline.Idle;
     batch->Done = true;
@@ -230,7 +232,7 @@ void RunReader(TScanPipeline& pipeline) noexcept {
       std::unique_lock lock(pipeline.Mutex);
       for (;;) {
         if (pipeline.Stop) return;
-        if (pipeline.LineBytes < LineBytesInFlight && (batch = TakeFreeBatch(pipeline))) break;
+        if (pipeline.Bytes < BytesInFlight && (batch = TakeFreeBatch(pipeline))) break;
         pipeline.ReaderWakes.wait(lock);
       }
     }
@@ -263,7 +265,7 @@ bool StartThreads(TScanPipeline& pipeline, TScanBatch& first) {
   } catch (const std::system_error&) {
     pipeline.Unread.Pop();
     pipeline.InOrder.Pop();
-    pipeline.LineBytes = 0;
+    pipeline.Bytes = 0;
     pipeline.ReadingEnded = false;
     return false;
   }
@@ -282,7 +284,7 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
       const bool last = CommitBatch(*batch, pipeline.Pass, sink, count, linesBefore);
       TrimLineBatch(batch->Lines, pipeline.BatchBytes);
       lock.lock();
-      pipeline.LineBytes -= batch->Charged;
+      pipeline.Bytes -= batch->Charged;
       pipeline.Free.push_back(batch);
       if (last) return count;
       pipeline.ReaderWakes.notify_one();
@@ -291,7 +293,7 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
     if (pipeline.Started == 0 && !pipeline.Unread.Empty()) {
       TScanBatch* batch = pipeline.Unread.Pop();
       lock.unlock();
-      ReadAhead(*batch, pipeline.Pass, pipeline.GameLimit);
+      ReadAhead(*batch, pipeline.Pass, pipeline.GamesAhead);
       lock.lock();
       batch->Done = true;
       continue;

@@ -11,7 +11,7 @@
 // game (it reads games itself only when no worker could be started). The sink is only ever
 // called on the calling thread, whose commit is the one part that cannot be shared: it is not
 // made to read games beside it. At most a fixed number of batches (2 x jobs + 2, at most 64)
-// and about 16 MiB of their lines are in flight beside the one being read, so memory
+// and 32 MiB of their lines and games are in flight beside the one being read, so memory
 // stays flat whatever the size of the input: a line longer than a batch is a batch of its own,
 // and a batch holds its games only up to the size of a batch (the rest are read when it is
 // committed). The first three batches are read on the calling thread alone, so that an input of
