@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -199,13 +200,24 @@ struct TSinkStop {
   size_t At;
 };
 
-// The threads of this process: none may be left once a scan has returned or thrown.
+// The threads of this process.
 size_t ThreadCount() {
   // A sanitizer starts a thread of its own along with the first thread of the process.
   [[maybe_unused]] static const bool started = (std::thread([] {}).join(), true);
   size_t count = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
     ++count;
+  return count;
+}
+
+// The threads once those joined are gone: a thread joined may still be listed for a moment
+// while the kernel reaps it, so a thread counts as left behind only when it stays.
+size_t ThreadCountSettled(size_t expected) {
+  size_t count = ThreadCount();
+  for (int i = 0; i < 2000 && count > expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = ThreadCount();
+  }
   return count;
 }
 
@@ -227,7 +239,7 @@ TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchB
     outcome.Failure = "sink stopped at " + std::to_string(stop.At);
   }
   if (countThreads) {
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(ThreadCountSettled(threadsBefore), threadsBefore);
   }
   return outcome;
 }
