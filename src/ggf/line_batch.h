@@ -5,8 +5,8 @@
 // ends the input. A batch holds whole lines, each with its LF (only the input's last line may
 // lack one). It ends at the last line end within its first `batchBytes` bytes; when there is
 // none, the line that starts it is longer than that and becomes a batch of its own. Every byte
-// is copied into a batch once, and the few bytes of a line cut off the end of a batch once more:
-// linear in the input whatever its lines are like.
+// is copied into a batch once, and the start of a line cut off the end of a batch (less than a
+// batch) twice more, out and into the next: linear in the input whatever its lines are like.
 #pragma once
 
 #include <cstddef>

@@ -213,9 +213,12 @@ void StartWorker(TScanPipeline& pipeline) noexcept {
   try {
     pipeline.WorkerThreads.emplace_back(RunWorker, std::ref(pipeline));
   } catch (const std::system_error&) {
-    std::lock_guard lock(pipeline.Mutex);
-    --pipeline.Started;
-    --pipeline.Idle;
+    {
+      std::lock_guard lock(pipeline.Mutex);
+      --pipeline.Started;
+      --pipeline.Idle;
+    }
+    pipeline.CommitWakes.notify_one();  // with no worker at all, the commit reads the games
   }
 }
 
