@@ -479,6 +479,7 @@ TEST_F(ParallelFileRun, FilesAndAFileThatCannotBeRead) {
   WriteFile("a.ggf", Archive(shape));
   WriteFile("b.ggf", Archive({}));
   ExpectSameRuns({{PathOf("a.ggf"), {}, {}}, {PathOf("b.ggf"), {}, {}}});
+  ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {PathOf("missing.ggf"), {}, {}}});
   // A regular file of /proc whose first read fails, after the other file was read.
   if (FILE* mem = std::fopen("/proc/self/mem", "rb")) {
     std::fclose(mem);
