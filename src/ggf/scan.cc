@@ -9,24 +9,34 @@ namespace {
 constexpr std::string_view Where = "ScanGgfFile";
 }  // namespace
 
-int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line) {
-  int32_t count = 0;
-  TGameCutter cutter(text);
+bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
-  // Once the rest holds no ";)", every further text would be empty: the line is done.
   while (!cutter.Rest.empty()) {
     const std::string_view game = NextGame(cutter, &noMoreGames);
+    // Once the rest holds no ";)", every further text would be empty: the line is done.
     if (noMoreGames) break;
     if (game.empty()) continue;
     const TGameKind kind = ClassifyGame(game);
     if (kind == TGameKind::Standard) {
-      if (ProcessGame(game, pass, sink, line)) ++count;
+      read = ReadGame(game, pass, line);
     } else {
-      TGameRead other;
-      other.Kind = kind;
-      other.Line = line;
-      sink(other);
+      read = TGameRead();
+      read.Kind = kind;
+      read.Line = line;
     }
+    return true;
+  }
+  cutter.Rest = {};
+  return false;
+}
+
+int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line) {
+  int32_t count = 0;
+  TGameCutter cutter(text);
+  TGameRead read;
+  while (NextGameRead(cutter, pass, line, read)) {
+    sink(read);
+    if (read.Replay.Complete) ++count;
   }
   return count;
 }

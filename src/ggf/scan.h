@@ -21,4 +21,10 @@ int32_t ScanGgfFile(std::string_view fileName, TPass pass, const TGameSink& sink
 // The game texts of line number `line` (from 1); returns the number of complete games.
 int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);
 
+// Reads the next non-empty game text of the line whose rest `cutter` holds into `read`: the
+// standard game read with ReadGame, any other with its kind only. Returns false, and leaves the
+// rest empty, once the line holds no further game. The cutter is all the state there is, so a
+// line can be read partly in one place and finished in another. Does not throw.
+bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read);
+
 }  // namespace wthorize

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "ggf/move_text.h"
-#include "ggf/scan.h"
+#include "ggf/parallel_scan.h"
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
@@ -20,12 +20,12 @@ constexpr std::string_view ScanWhere = "ScanGgfFile";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
-int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass) {
+int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass, unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, pass, game); };
   TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                                    : OpenInputStream(input.Name, ScanWhere, input.Compression);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  const int32_t count = ScanGgfInput(stream, pass, sink);
+  const int32_t count = ScanGgfInputParallel(stream, pass, sink, jobs);
   CloseInputStream(stream, ScanWhere);
   return count;
 }
@@ -40,7 +40,7 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
     state.Counts = pass == TPass::Export && i < counts.size() ? &counts[i] : nullptr;
     if (state.Place) state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
-    const int32_t count = ScanInput(state, input, pass);
+    const int32_t count = ScanInput(state, input, pass, state.Options->Jobs);
     if (state.Place) state.Place->File.clear();
     if (state.Progress) {
       FinishProgressFile(*state.Progress);

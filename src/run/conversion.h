@@ -53,7 +53,7 @@ struct TOutputs {
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
   std::function<void()> BetweenPasses;      // called after the header is written (tests)
-  unsigned Jobs = 1;                        // threads that read games (1: none besides the run)
+  unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
   // A game whose move text cannot be read is passed over, with a line on standard error,
   // instead of ending the run.
   bool KeepGoing = false;

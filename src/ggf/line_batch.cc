@@ -1,0 +1,102 @@
+#include "ggf/line_batch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace wthorize {
+
+namespace {
+
+constexpr std::string_view Where = "ScanGgfFile";
+
+void Reserve(TLineBatch& batch, size_t needed) {
+  if (needed > batch.Capacity) {
+    // realloc can grow a large block in place (by remapping it), so that a line of hundreds of
+    // megabytes needs little more than its own size at the moment of growth.
+    const size_t capacity = std::max({needed, size_t{4096}, batch.Capacity + batch.Capacity / 2});
+    char* grown = static_cast<char*>(std::realloc(batch.Bytes, capacity));
+    if (!grown) throw std::bad_alloc();
+    batch.Bytes = grown;
+    batch.Capacity = capacity;
+  }
+}
+
+void Append(TLineBatch& batch, std::string_view bytes) {
+  if (bytes.empty()) return;
+  Reserve(batch, batch.Size + bytes.size());
+  std::memcpy(batch.Bytes + batch.Size, bytes.data(), bytes.size());
+  batch.Size += bytes.size();
+}
+
+// The offset of the last LF in the `size` bytes at `from`, or npos.
+size_t LastLineEnd(const TLineBatch& batch, size_t from, size_t size) {
+  const void* found = memrchr(batch.Bytes + from, '\n', size);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes)
+               : std::string_view::npos;
+}
+
+}  // namespace
+
+TLineBatch::~TLineBatch() { std::free(Bytes); }
+
+void TrimLineBatch(TLineBatch& batch, size_t batchBytes) {
+  if (batch.Capacity <= 2 * batchBytes) return;
+  std::free(batch.Bytes);
+  batch.Bytes = nullptr;
+  batch.Size = batch.Capacity = 0;
+}
+
+void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
+  constexpr size_t None = std::string_view::npos;
+  batch.Size = 0;
+  batch.Last = false;
+  batch.Failure = nullptr;
+  size_t lastLineEnd = None;  // the carry holds no LF
+  try {
+    Reserve(batch, batcher.BatchBytes);
+    Append(batch, batcher.Carry);
+    batcher.Carry.clear();
+    for (;;) {
+      if (batcher.Block.empty()) {
+        if (batcher.Ended) break;
+        std::string_view block = ReadNextBlock(batcher.Input, Where);
+        if (const size_t end = block.find('\x1a'); end != None) {
+          block = block.substr(0, end);
+          batcher.Ended = true;
+        }
+        if (block.empty()) batcher.Ended = true;
+        batcher.Block = block;
+        continue;
+      }
+      const size_t from = batch.Size;
+      if (from < batcher.BatchBytes) {
+        const size_t take = std::min(batcher.Block.size(), batcher.BatchBytes - from);
+        Append(batch, batcher.Block.substr(0, take));
+        batcher.Block.remove_prefix(take);
+        if (const size_t end = LastLineEnd(batch, from, take); end != None) lastLineEnd = end;
+        if (batch.Size < batcher.BatchBytes || lastLineEnd == None) continue;
+        // Full: the bytes after the last line end start the next batch.
+        batcher.Carry.assign(batch.Bytes + lastLineEnd + 1, batch.Size - lastLineEnd - 1);
+        batch.Size = lastLineEnd + 1;
+        return;
+      }
+      // A line longer than a batch: it ends the batch at its LF, whatever follows stays.
+      const size_t lineFeed = batcher.Block.find('\n');
+      const size_t take = lineFeed == None ? batcher.Block.size() : lineFeed + 1;
+      Append(batch, batcher.Block.substr(0, take));
+      batcher.Block.remove_prefix(take);
+      if (lineFeed != None) return;
+    }
+  } catch (...) {
+    batch.Failure = std::current_exception();
+    batch.Size = lastLineEnd == None ? 0 : lastLineEnd + 1;
+    batcher.Ended = true;
+    batcher.Block = {};
+    batcher.Carry.clear();
+  }
+  batch.Last = true;
+}
+
+}  // namespace wthorize

@@ -1,0 +1,92 @@
+// Cutting an input into batches of whole lines, and reading the games of a batch in steps: the
+// units of work of the parallel scan (ggf/parallel_scan.h).
+//
+// The lines are those of ggf/line_reader.h: LF ends a line, a CR stays in it, the first byte 26
+// ends the input. A batch holds whole lines, each with its LF (only the input's last line may
+// lack one). It ends at the last line end within its first `batchBytes` bytes; when there is
+// none, the line that starts it is longer than that and becomes a batch of its own. Every byte
+// is copied into a batch once, and the start of a line cut off the end of a batch (less than a
+// batch) twice more, out and into the next: linear in the input whatever its lines are like.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "ggf/game_reading.h"
+#include "ggf/game_text.h"
+#include "ggf/scan.h"
+#include "io/input_stream.h"
+
+namespace wthorize {
+
+struct TLineBatch {
+  char* Bytes = nullptr;  // malloc'd, so that a line of hundreds of megabytes grows in place
+  size_t Size = 0;
+  size_t Capacity = 0;
+  bool Last = false;           // the input ends with this batch (it may be empty)
+  std::exception_ptr Failure;  // the read that failed after these lines (Last is set)
+
+  TLineBatch() = default;
+  TLineBatch(const TLineBatch&) = delete;
+  TLineBatch& operator=(const TLineBatch&) = delete;
+  ~TLineBatch();
+
+  std::string_view Text() const { return {Bytes, Size}; }
+};
+
+// Gives its bytes back when a long line made them far larger than a batch, so that memory goes
+// back down after the line.
+void TrimLineBatch(TLineBatch& batch, size_t batchBytes);
+
+// Where the cutting of one input stands between two batches.
+struct TLineBatcher {
+  TInputStream& Input;
+  size_t BatchBytes;
+  std::string_view Block;  // what no batch holds yet of the block last read
+  std::string Carry;       // the start of a line that the previous batch was cut before
+  bool Ended = false;      // the input ended, or a byte 26 was met: nothing more is read
+
+  TLineBatcher(TInputStream& input, size_t batchBytes) : Input(input), BatchBytes(batchBytes) {}
+};
+
+// Fills `batch` with the next lines of the input, reading blocks as they are needed: exactly the
+// blocks ScanGgfInput reads, in the same order. Does not throw: when a read fails (or memory runs
+// out), the batch holds the whole lines read before, with Failure and Last set, and the line the
+// failure cut short is dropped, as in ScanGgfInput.
+void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept;
+
+// How far the games of a batch have been read.
+struct TBatchProgress {
+  size_t Next = 0;                         // offset of the first line not started
+  uint64_t Lines = 0;                      // lines started, counted from 1 within the batch
+  TGameCutter Cutter{std::string_view()};  // the rest of the line last started
+};
+
+// Reads the games of `text` (a batch) from where `progress` stands, as ScanGgfLine does line by
+// line, and calls onRead(TGameRead&) for each, its Line counted within the batch. Stops after a
+// game for which onRead returns false; a later call goes on from there. Throws what onRead
+// throws, nothing else.
+template <typename OnRead>
+void ReadBatchGames(TBatchProgress& progress, std::string_view text, TPass pass, OnRead&& onRead);
+
+// Implementation.
+
+template <typename OnRead>
+void ReadBatchGames(TBatchProgress& progress, std::string_view text, TPass pass, OnRead&& onRead) {
+  TGameRead read;
+  for (;;) {
+    while (NextGameRead(progress.Cutter, pass, progress.Lines, read))
+      if (!onRead(read)) return;
+    if (progress.Next >= text.size()) return;
+    size_t end = text.find('\n', progress.Next);
+    if (end == std::string_view::npos) end = text.size();  // the input's last line, without LF
+    progress.Cutter = TGameCutter(text.substr(progress.Next, end - progress.Next));
+    progress.Next = end + 1;
+    ++progress.Lines;
+  }
+}
+
+}  // namespace wthorize

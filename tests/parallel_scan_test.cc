@@ -1,0 +1,494 @@
+// The parallel scan against the sequential one: generated archives read with one job and with
+// several must give the same games in the same order, and the same run: report, database,
+// player file, and the same failure at the same place.
+#include "ggf/parallel_scan.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ggf/scan.h"
+#include "io/console.h"
+#include "io/failure.h"
+#include "othello/board.h"
+#include "run/conversion.h"
+#include "run/jobs.h"
+#include "run_fixture.h"
+
+namespace {
+
+using namespace wthorize;
+
+// Generated archives.
+
+std::string SquareName(TSquare square) {
+  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
+}
+
+bool Brackets(const TBoard& board, TCell mover, int square) {
+  for (int direction : Directions) {
+    int at = square + direction;
+    while (board[at] == Opponent(mover)) at += direction;
+    if (board[at] == mover && at != square + direction) return true;
+  }
+  return false;
+}
+
+std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
+  std::vector<TSquare> moves;
+  for (int square = FirstWalkCell; square <= LastWalkCell; ++square)
+    if (board[square] == Empty && Brackets(board, mover, square)) moves.push_back(TSquare(square));
+  return moves;
+}
+
+struct TArchiveShape {
+  int Games = 3000;
+  int Names = 300;
+  int NormalisationFailures = 0;  // complete games from a start whose first move is a1
+  bool CrLf = false;
+  bool LongLine = false;  // one line of a thousand games, one of 600 KB without ";)"
+  bool Byte26 = false;    // in the middle: what follows is never read
+  bool NoLastLineFeed = false;
+  uint64_t Seed = 1;
+};
+
+class TArchiveWriter {
+ public:
+  explicit TArchiveWriter(const TArchiveShape& shape) : Shape(shape), Random(shape.Seed) {
+    for (int i = 0; i < shape.Names; ++i) {
+      std::string name = "p" + std::to_string(i) + std::string(Random() % 24, 'x');
+      if (Random() % 3 == 0) name[0] = 'P';
+      Names.push_back(name);
+    }
+  }
+
+  std::string Archive() {
+    std::string text;
+    int games = 0;
+    bool longLine = false, junk = false, byte26 = false;
+    while (games < Shape.Games) {
+      if (Shape.LongLine && !longLine && games >= Shape.Games / 3) {
+        longLine = true;
+        for (int i = 0; i < 1000; ++i) text += Game();
+      } else {
+        for (int i = int(Random() % 4); i > 0; --i, ++games) {
+          if (Random() % 5 == 0) text += " junk ";
+          text += Game();
+        }
+      }
+      if (Shape.LongLine && !junk && games >= Shape.Games / 2) {
+        junk = true;
+        text += "(;" + std::string(600000, 'z');
+      }
+      if (Shape.Byte26 && !byte26 && games >= 2 * Shape.Games / 3) {
+        byte26 = true;
+        text += "(;GM[Othello]\x1aTY[8];)";
+      }
+      text += Shape.CrLf ? "\r\n" : "\n";
+    }
+    for (int i = 0; i < Shape.NormalisationFailures; ++i)
+      text.insert(text.find('\n', Random() % text.size()) + 1, CornerStart() + "\n");
+    if (Shape.NoLastLineFeed) text += Game();
+    return text;
+  }
+
+ private:
+  std::string Name() { return Names[Random() % Names.size()]; }
+
+  // Mostly complete standard games with random legal moves (passes written out), some stopped
+  // early, some of other kinds or sizes.
+  std::string Game() {
+    const int kind = int(Random() % 20);
+    std::string type = "8";
+    if (kind == 0) type = "8r";
+    if (kind == 1) type = "10";
+    std::string text = "(;GM[" +
+                       std::string(kind == 2      ? "Chess"
+                                   : Random() % 2 ? "Othello"
+                                                  : "othello") +
+                       "]PC[GGS/os]PB[" + Name() + "]PW[" + Name() + "]TY[" + type +
+                       "]BO[8 -------- -------- -------- ---O*--- ---*O--- -------- -------- "
+                       "-------- *";
+    const bool stopsEarly = Random() % 5 == 0;
+    TBoard board = StandardStart;
+    TCell mover = Black;
+    for (;;) {
+      const std::vector<TSquare> moves = LegalMoves(board, mover);
+      const char* tag = mover == Black ? "]B[" : "]W[";
+      if (moves.empty()) {
+        if (LegalMoves(board, Opponent(mover)).empty()) break;
+        text += tag + std::string(Random() % 2 ? "pa" : "PASS");
+        mover = Opponent(mover);
+        continue;
+      }
+      if (stopsEarly && Random() % 30 == 0) break;
+      const TSquare square = moves[Random() % moves.size()];
+      PlayMove(board, mover, Opponent(mover), square);
+      text += tag + SquareName(square) + (Random() % 2 ? "//1.25" : "");
+      mover = Opponent(mover);
+    }
+    return text + "];)";
+  }
+
+  // Black takes a1 and wipes White out: complete, and no symmetry brings a1 to f5.
+  std::string CornerStart() {
+    return "(;GM[Othello]PB[" + Name() + "]PW[" + Name() +
+           "]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- -------- -------- "
+           "*]B[a1];)";
+  }
+
+  TArchiveShape Shape;
+  std::mt19937_64 Random;
+  std::vector<std::string> Names;
+};
+
+std::string Archive(const TArchiveShape& shape) { return TArchiveWriter(shape).Archive(); }
+
+// Makes the move text of one move tag of a standard game in the second half unreadable ("d3"
+// becomes "dx"), in place.
+void Damage(std::string& text, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  for (size_t at = text.find("]W[", text.size() / 2 + random() % (text.size() / 4));;
+       at = text.find("]W[", at + 1)) {
+    const size_t start = text.rfind("(;", at);
+    const std::string_view before(text.data() + start, at - start);  // of the same game
+    if (text[at + 3] == 'p' || text[at + 3] == 'P' || before.find("TY[8]") == before.npos ||
+        before.find("Chess") != before.npos)
+      continue;
+    text[at + 4] = 'x';
+    return;
+  }
+}
+
+std::string Damaged(std::string text, uint64_t seed) {
+  Damage(text, seed);
+  return text;
+}
+
+// The scan alone, every field of every game handed to the sink.
+
+std::string Describe(const TGameRead& read) {
+  std::string text = std::to_string(int(read.Kind)) + " line " + std::to_string(read.Line);
+  if (read.Kind != TGameKind::Standard) return text;
+  text += " [" + std::string(read.Game.BlackName) + "][" + std::string(read.Game.WhiteName) + "] " +
+          std::to_string(read.Game.MoveCount) + " moves, " + std::to_string(read.Game.BlackDiscs) +
+          " black:";
+  for (TSquare move : read.Game.Moves) text += " " + std::to_string(move);
+  text += " complete " + std::to_string(read.Replay.Complete) +
+          std::to_string(read.Replay.AllSquares) + " unreadable " +
+          std::to_string(read.Replay.Unreadable) + " [" + std::string(read.Replay.BadMove) +
+          "] normalized " + std::to_string(read.Normalized) + std::to_string(read.Turned);
+  return text;
+}
+
+struct TScanOutcome {
+  std::vector<std::string> Games;
+  int32_t Count = -1;
+  std::string Failure;  // the report of a RunFailure, or what the sink threw
+
+  bool operator==(const TScanOutcome&) const = default;
+};
+
+struct TSinkStop {
+  size_t At;
+};
+
+// The threads of this process.
+size_t ThreadCount() {
+  // A sanitizer starts a thread of its own along with the first thread of the process.
+  [[maybe_unused]] static const bool started = (std::thread([] {}).join(), true);
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// The threads once those joined are gone: a thread joined may still be listed for a moment
+// while the kernel reaps it, so a thread counts as left behind only when it stays.
+size_t ThreadCountSettled(size_t expected) {
+  size_t count = ThreadCount();
+  for (int i = 0; i < 2000 && count > expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = ThreadCount();
+  }
+  return count;
+}
+
+// Scans `stream` with `jobs` (1: the sequential scan); the sink throws at game `stopAt`.
+TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchBytes,
+                  size_t stopAt = SIZE_MAX, bool countThreads = true) {
+  TScanOutcome outcome;
+  const size_t threadsBefore = ThreadCount();
+  const TGameSink sink = [&](const TGameRead& read) {
+    if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
+    outcome.Games.push_back(Describe(read));
+  };
+  try {
+    outcome.Count = jobs == 1 ? ScanGgfInput(stream, pass, sink)
+                              : ScanGgfInputParallel(stream, pass, sink, jobs, batchBytes);
+  } catch (const RunFailure& failure) {
+    outcome.Failure = FailureReport(failure);
+  } catch (const TSinkStop& stop) {
+    outcome.Failure = "sink stopped at " + std::to_string(stop.At);
+  }
+  if (countThreads) {
+    EXPECT_EQ(ThreadCountSettled(threadsBefore), threadsBefore);
+  }
+  return outcome;
+}
+
+TScanOutcome ScanText(std::string_view text, const std::vector<size_t>& cuts, TPass pass,
+                      unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX) {
+  TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
+  return Scan(stream, pass, jobs, batchBytes, stopAt);
+}
+
+TArchiveShape EveryFeature() {
+  TArchiveShape shape;
+  shape.Games = 600;
+  shape.Names = 40;
+  shape.NormalisationFailures = 5;
+  shape.LongLine = true;
+  shape.Byte26 = true;
+  shape.NoLastLineFeed = true;
+  shape.CrLf = true;
+  return shape;
+}
+
+TEST(ParallelScan, HandsTheSameGamesInTheSameOrderForEveryBatchSize) {
+  TArchiveShape shape = EveryFeature();
+  shape.Byte26 = false;
+  const std::string text = Archive(shape);
+  const std::vector<size_t> cuts = {4093, 1, 70000};
+  for (TPass pass : {TPass::Analysis, TPass::Export}) {
+    const TScanOutcome expected = ScanText(text, cuts, pass, 1, 0);
+    ASSERT_GT(expected.Count, 300);
+    // The line of a thousand games, and what the sink got of it.
+    ASSERT_GT(expected.Games.size(), 900u);
+    for (size_t batchBytes : {size_t{1}, size_t{2}, size_t{7}, size_t{100}, size_t{4096},
+                              size_t{65536}, ParallelBatchBytes}) {
+      for (unsigned jobs : {2u, 3u, 8u}) {
+        SCOPED_TRACE("batch " + std::to_string(batchBytes) + ", jobs " + std::to_string(jobs));
+        EXPECT_EQ(ScanText(text, cuts, pass, jobs, batchBytes), expected);
+      }
+    }
+  }
+}
+
+TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
+  const std::string game =
+      "(;GM[Othello]PB[a]PW[b]TY[8]]B[d3]W[c3]B[b3]W[d2]B[e1]W[d6]B[d7]W[e3]B[f4];)";
+  const std::string cases[] = {
+      "",
+      "\n",
+      "\n\n\n",
+      game,
+      game + "\n",
+      game + "\r\n" + game,
+      "\n" + game + "\n\n" + game + game + "\n",
+      game + "\x1a" + game,
+      game + "\n" + game.substr(0, 30) + "\x1a" + game.substr(30) + "\n" + game,
+      "\x1a" + game,
+      game + "\n\x1a",
+      std::string(5000, '(') + game + "\n" + game,
+  };
+  for (const std::string& base : cases) {
+    // Behind enough lines, the case also lands in batches that the threads read.
+    for (const std::string& text : {base, std::string(20, '\n') + base}) {
+      for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, {1}, {3, 50}}) {
+        const TScanOutcome expected = ScanText(text, cuts, TPass::Export, 1, 0);
+        for (size_t batchBytes : {size_t{1}, size_t{5}, size_t{64}, ParallelBatchBytes}) {
+          SCOPED_TRACE(testing::PrintToString(text.substr(0, 200)) + " batch " +
+                       std::to_string(batchBytes));
+          EXPECT_EQ(ScanText(text, cuts, TPass::Export, 3, batchBytes), expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
+  const std::string text = Archive(EveryFeature());
+  const std::vector<size_t> cuts = {65536};
+  const size_t games = ScanText(text, cuts, TPass::Analysis, 1, 0).Games.size();
+  for (size_t stopAt : {size_t{0}, size_t{1}, size_t{57}, size_t{700}, games - 3, games - 1}) {
+    const TScanOutcome expected = ScanText(text, cuts, TPass::Analysis, 1, 0, stopAt);
+    ASSERT_EQ(expected.Failure, "sink stopped at " + std::to_string(stopAt));
+    for (size_t batchBytes : {size_t{10}, size_t{4096}, ParallelBatchBytes}) {
+      for (unsigned jobs : {2u, 8u}) {
+        SCOPED_TRACE("stop " + std::to_string(stopAt) + " batch " + std::to_string(batchBytes) +
+                     ", jobs " + std::to_string(jobs));
+        EXPECT_EQ(ScanText(text, cuts, TPass::Analysis, jobs, batchBytes, stopAt), expected);
+      }
+    }
+  }
+}
+
+// A stream socket whose peer went away with data of ours unread: every byte sent is read, then
+// the read fails (ECONNRESET), partway into the input.
+TInputStream SocketThatFailsAfter(const std::string& text, std::thread& writer) {
+  int fds[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  EXPECT_EQ(write(fds[0], "?", 1), 1);
+  writer = std::thread([peer = fds[1], &text] {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(peer, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(peer);
+  });
+  TInputStream stream;
+  stream.Name = "socket.ggf";
+  stream.File.Fd = fds[0];
+  stream.File.Name = stream.Name;
+  stream.Block.reset(new char[InputBlockSize]);
+  return stream;
+}
+
+TEST(ParallelScan, AReadThatFailsPartwaySurfacesAfterEveryWholeLineBeforeIt) {
+  TArchiveShape shape;
+  shape.Games = 300;
+  // The last line has no LF when the read fails: it is not read.
+  const std::string text = Archive(shape) + "(;GM[Othello]PB[last]TY[8];)";
+  std::vector<TScanOutcome> outcomes;
+  for (unsigned jobs : {1u, 2u, 8u}) {
+    std::thread writer;
+    TInputStream stream = SocketThatFailsAfter(text, writer);
+    outcomes.push_back(Scan(stream, TPass::Analysis, jobs, 1000, SIZE_MAX, false));
+    writer.join();
+  }
+  EXPECT_NE(outcomes[0].Failure.find("reading \"socket.ggf\""), std::string::npos)
+      << outcomes[0].Failure;
+  EXPECT_GT(outcomes[0].Games.size(), 250u);
+  EXPECT_EQ(outcomes[0].Games.back().find("[last]"), std::string::npos);
+  EXPECT_EQ(outcomes[1], outcomes[0]);
+  EXPECT_EQ(outcomes[2], outcomes[0]);
+}
+
+// The whole run.
+
+struct TRunOutcome {
+  std::string Report;
+  std::string Database;
+  std::string Players;
+
+  bool operator==(const TRunOutcome&) const = default;
+};
+
+void PrintTo(const TRunOutcome& outcome, std::ostream* out) {
+  *out << "report " << testing::PrintToString(outcome.Report) << ", database of "
+       << outcome.Database.size() << " bytes, player file of " << outcome.Players.size()
+       << " bytes";
+}
+
+TRunOutcome Convert(const std::vector<TInput>& inputs, TRunOptions options, unsigned jobs) {
+  TRunOutcome outcome;
+  options.Jobs = jobs;
+  CaptureConsole(&outcome.Report);
+  try {
+    RunConversion(inputs, {&outcome.Database, &outcome.Players}, options);
+  } catch (const RunFailure& failure) {
+    outcome.Report += FailureReport(failure);
+  }
+  CaptureConsole(nullptr);
+  return outcome;
+}
+
+// Converts with one job and with several: everything the run leaves must be the same.
+void ExpectSameRuns(const std::vector<TInput>& inputs, const TRunOptions& options = {}) {
+  const TRunOutcome expected = Convert(inputs, options, 1);
+  for (unsigned jobs : {2u, 3u, 8u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    EXPECT_EQ(Convert(inputs, options, jobs), expected);
+  }
+}
+
+TEST(ParallelRun, GeneratedArchivesInMemory) {
+  struct TCase {
+    const char* Name;
+    TArchiveShape Shape;
+    TRunOptions Options;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"plain", {}, {}});
+  TArchiveShape shape;
+  shape.Seed = 2;
+  shape.CrLf = true;
+  shape.NoLastLineFeed = true;
+  cases.push_back({"CR LF, no last LF", shape, {}});
+  shape = EveryFeature();
+  shape.Games = 3000;
+  cases.push_back({"long lines, byte 26, normalisation failures", shape, {}});
+  shape = {};
+  shape.Seed = 3;
+  shape.Names = 2000;
+  TRunOptions fewNames;
+  fewNames.PlayerLimit = 300;
+  cases.push_back({"names beyond the player limit", shape, fewNames});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string first = Archive(c.Shape);
+    TArchiveShape second = c.Shape;
+    second.Seed += 100;
+    const std::string other = Archive(second);
+    ExpectSameRuns({{"a.ggf", first, {}}, {"b.ggf", other, {4093, 1, 70000}}}, c.Options);
+  }
+}
+
+TEST(ParallelRun, AnUnreadableMoveEndsTheRunAtThatGame) {
+  const std::string good = Archive({});
+  for (uint64_t seed : {1, 2, 3}) {
+    const std::string damaged = Damaged(Archive({}), seed);
+    ExpectSameRuns({{"a.ggf", good, {}}, {"b.ggf", damaged, {65536, 3}}});
+  }
+}
+
+TEST(ParallelRun, AMoveDamagedBetweenThePassesEndsTheExportAtThatGame) {
+  // Records written, the report up to the failure, no player file.
+  const std::string good = Archive({});
+  std::string text;
+  TRunOptions options;
+  options.BetweenPasses = [&] { Damage(text, 7); };
+  const std::vector<TInput> inputs = {{"a.ggf", good, {}}, {"b.ggf", std::string_view(), {}}};
+  auto convert = [&](unsigned jobs) {
+    text = Archive({});
+    std::vector<TInput> run = inputs;
+    run[1].Text = text;  // damaged in place: the view stays valid
+    return Convert(run, options, jobs);
+  };
+  const TRunOutcome expected = convert(1);
+  EXPECT_NE(expected.Report.find("Number conversion"), std::string::npos) << expected.Report;
+  EXPECT_GT(expected.Database.size(), 16u + 3000 * 68u / 2);
+  EXPECT_EQ(expected.Players, "");
+  for (unsigned jobs : {2u, 8u}) EXPECT_EQ(convert(jobs), expected) << "jobs " << jobs;
+}
+
+class ParallelFileRun : public TempDirTest {};
+
+TEST_F(ParallelFileRun, FilesAndAFileThatCannotBeRead) {
+  TArchiveShape shape = EveryFeature();
+  shape.Games = 3000;
+  WriteFile("a.ggf", Archive(shape));
+  WriteFile("b.ggf", Archive({}));
+  ExpectSameRuns({{PathOf("a.ggf"), {}, {}}, {PathOf("b.ggf"), {}, {}}});
+  ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {PathOf("missing.ggf"), {}, {}}});
+  // A regular file of /proc whose first read fails, after the other file was read.
+  if (FILE* mem = std::fopen("/proc/self/mem", "rb")) {
+    std::fclose(mem);
+    ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {"/proc/self/mem", {}, {}}});
+    EXPECT_NE(Convert({{"/proc/self/mem", {}, {}}}, {}, 8).Report.find("reading"),
+              std::string::npos);
+  }
+}
+
+TEST(DefaultJobs, AtLeastOne) { EXPECT_GE(DefaultJobs(), 1u); }
+
+}  // namespace
