@@ -78,6 +78,36 @@ TEST(PlayerTable, IndexAnswersAsTheScanInIndexOrder) {
   }
 }
 
+// Names of every length and byte: a copy with the case of some letters changed is the same
+// player, one with a byte that only looks like a case change ("@" and "`", "[" and "{", bytes of
+// 128 and more) is another. Long names fold eight bytes at a time, so every length matters.
+TEST(PlayerTable, CaseFoldsLettersOnlyAtEveryByteAndLength) {
+  std::mt19937 random(8);
+  PlayerTable table;
+  for (int n = 0; n < 3000; ++n) {
+    std::string name(random() % 31, ' ');
+    for (char& c : name) c = static_cast<char>(random() % 256);
+    const int32_t count = PlayerCount(table);
+    const int32_t index = RegisterPlayer(table, name);
+    if (index < count) continue;  // met before, by chance
+    std::string sameLetters = name, otherByte = name;
+    bool changed = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+      if (letter && random() % 2) sameLetters[i] = static_cast<char>(c ^ 0x20);
+      if (!letter && !changed && (c & 0x1F) && random() % 4 == 0) {
+        otherByte[i] = static_cast<char>(c ^ 0x20);
+        changed = true;
+      }
+    }
+    ASSERT_EQ(FindPlayer(table, sameLetters), index) << n;
+    if (changed) {
+      ASSERT_NE(FindPlayer(table, otherByte), index) << n;
+    }
+  }
+}
+
 TEST(PlayerFile, OnlyTheUnknownPlayer) {
   EXPECT_EQ(Hex(PlayerFileBytes(SeededTable())),
             "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "

@@ -1,6 +1,7 @@
 #include "othello/replay_board.h"
 
 #include <bit>
+#include <cstring>
 
 namespace wthorize {
 
@@ -275,7 +276,8 @@ static_assert(StandardDiscs[0] == (uint64_t{1} << 35 | uint64_t{1} << 28) &&
 
 void StartReplay(TReplayBoard& board, const TBoard& start) {
   // Nearly every game starts from the standard position.
-  if (start == StandardStart) {
+  // One memcmp: the element-wise compare of std::array is not turned into one for enum cells.
+  if (std::memcmp(start.data(), StandardStart.data(), StandardStart.size()) == 0) {
     board.Discs = StandardDiscs;
     board.OnCells = false;
     return;
