@@ -67,14 +67,17 @@ TEST_F(ConverterTest, TheExampleArchive) {
   const std::string name = "ggs-2002-sample.ggf";
   std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/" + name, std::ios::binary);
   WriteFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
-  const TProgramResult result = RunWthorize();
-  EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_EQ(result.Stdout, Report(name, 4, 4));
   std::ifstream wtb(WTHORIZE_SOURCE_DIR "/tests/data/ggs-2002-sample.wtb", std::ios::binary);
   std::ifstream jou(WTHORIZE_SOURCE_DIR "/tests/data/ggs-2002-sample.jou", std::ios::binary);
-  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")),
-            Hex(std::string(std::istreambuf_iterator<char>(wtb), {})));
-  EXPECT_EQ(Hex(ReadFile("GGS.JOU")), Hex(std::string(std::istreambuf_iterator<char>(jou), {})));
+  const std::string database(std::istreambuf_iterator<char>(wtb), {});
+  const std::string players(std::istreambuf_iterator<char>(jou), {});
+  for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
+    const TProgramResult result = RunWthorize(jobs);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Stdout, Report(name, 4, 4));
+    EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), Hex(database));
+    EXPECT_EQ(Hex(ReadFile("GGS.JOU")), Hex(players));
+  }
 }
 
 TEST_F(ConverterTest, TwoGamesOnOneLineAndNamesDifferingInCase) {
@@ -197,14 +200,17 @@ TEST_P(FailureTest, EndsTheRunWithTheReport) {
   WriteFile("GGS.JOU", "older player file");
   WriteFile("GGS_2002.wtb", "older database");
   c.Setup(*this);
-  const TProgramResult result = RunWthorize();
-  EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(result.Stdout, c.Stdout);
-  if (!c.InPlace) {
-    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
+  // The same with the games read on the main thread alone and on several.
+  for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
+    const TProgramResult result = RunWthorize(jobs);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stdout, c.Stdout);
+    if (!c.InPlace) {
+      EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
+    }
+    EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+    for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
-  EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
-  for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, FailureTest, ::testing::ValuesIn(FailureCases),
