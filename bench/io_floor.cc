@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
     ++writes;
   }
   if (close(fd) != 0) Fail("cannot close io_floor.wtb");
-  std::printf("read %llu bytes from %zu files, wrote %llu bytes in %lld writes\n",
-              static_cast<unsigned long long>(bytesRead), names.size(),
-              static_cast<unsigned long long>(HeaderSize + RecordSize * static_cast<uint64_t>(records)),
-              writes);
+  std::printf(
+      "read %llu bytes from %zu files, wrote %llu bytes in %lld writes\n",
+      static_cast<unsigned long long>(bytesRead), names.size(),
+      static_cast<unsigned long long>(HeaderSize + RecordSize * static_cast<uint64_t>(records)),
+      writes);
   return 0;
 }

@@ -62,7 +62,7 @@ bool ParseBoard(std::string_view text, TCell& side, TBoard& board);
 uint8_t ParseMove(std::string_view text, bool& failed);
 
 struct TReplay {
-  bool Failed = false;  // a move text whose row is no digit ended the run
+  bool Failed = false;       // a move text whose row is no digit ended the run
   std::string_view BadMove;  // that move text: the value of its tag
   bool Complete = false;
   uint8_t BlackDiscs = 0;

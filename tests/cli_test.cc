@@ -84,8 +84,9 @@ TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
   WriteFile("b.ggf", GameLine("a", "b") + GameLine("c", "d", "]B[f5]"));
   RunBare();
   const std::vector<std::vector<std::string>> same = {
-      {"-j", "1"}, {"-j", "3"}, {"--jobs=16"}, {"-k"}, {"--keep-going"}, {"--no-progress"},
-      {"--stats"}, {"-z"}, {"--"}, {"-C", "."}, {"--directory", Dir()}};
+      {"-j", "1"},      {"-j", "3"},       {"--jobs=16"},         {"-k"},
+      {"--keep-going"}, {"--no-progress"}, {"--stats"},           {"-z"},
+      {"--"},           {"-C", "."},       {"--directory", Dir()}};
   for (const auto& args : same) {
     std::string what;
     for (const std::string& arg : args) what += arg + " ";
@@ -185,14 +186,16 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
   WriteFile("cut.ggf.gz", damaged);
   const TProgramResult result = RunWthorize({"-z"});
   EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_NE(result.Stdout.find("Input/output failure in ScanGgfFile while reading \"cut.ggf.gz\".\r\n"
-                               "Truncated gzip stream.\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.Stdout.find("Input/output failure in ScanGgfFile while reading \"cut.ggf.gz\".\r\n"
+                         "Truncated gzip stream.\r\n"),
+      std::string::npos)
       << result.Stdout;
 }
 
 TEST_F(CommandLineTest, KeepGoingPassesOverAGameWithADamagedMove) {
-  WriteFile("a.ggf", GameLine("a", "b") + "\n" + GameLine("c", "d", "]B[f5]W[dz/12]") + GameLine("e", "f"));
+  WriteFile("a.ggf",
+            GameLine("a", "b") + "\n" + GameLine("c", "d", "]B[f5]W[dz/12]") + GameLine("e", "f"));
   const TProgramResult failing = RunWthorize();
   EXPECT_EQ(failing.ExitStatus, 1);
   EXPECT_EQ(failing.Stderr,

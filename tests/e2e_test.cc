@@ -13,7 +13,6 @@
 
 namespace {
 
-
 using namespace std::string_literals;
 
 constexpr const char* EmptyDatabase = "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00";
@@ -71,7 +70,8 @@ TEST_F(ConverterTest, TheExampleArchive) {
   std::ifstream jou(WTHORIZE_SOURCE_DIR "/tests/data/ggs-2002-sample.jou", std::ios::binary);
   const std::string database(std::istreambuf_iterator<char>(wtb), {});
   const std::string players(std::istreambuf_iterator<char>(jou), {});
-  for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
     const TProgramResult result = RunWthorize(jobs);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Stdout, Report(name, 4, 4));
@@ -134,8 +134,8 @@ TEST_F(ConverterTest, EveryMatchingNameIsReadInListingOrder) {
 struct FailureCase {
   const char* Name;
   void (*Setup)(const TempDirTest&);
-  const char* Stdout;    // the whole report
-  bool InPlace;          // the database is a device or FIFO, written in place
+  const char* Stdout;  // the whole report
+  bool InPlace;        // the database is a device or FIFO, written in place
 };
 
 const FailureCase FailureCases[] = {
@@ -201,7 +201,8 @@ TEST_P(FailureTest, EndsTheRunWithTheReport) {
   WriteFile("GGS_2002.wtb", "older database");
   c.Setup(*this);
   // The same with the games read on the main thread alone and on several.
-  for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{}, {"-j", "1"}, {"-j", "4"}}) {
     const TProgramResult result = RunWthorize(jobs);
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Stdout, c.Stdout);
@@ -209,7 +210,8 @@ TEST_P(FailureTest, EndsTheRunWithTheReport) {
       EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
     }
     EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
-    for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    for (const std::string& name : Entries())
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
 }
 

@@ -108,10 +108,14 @@ TEST(ClassifyGame, TheKindsOfGamesPassedOver) {
     const char* Text;
     TGameKind Kind;
   } cases[] = {
-      {"GM[othello]TY[8]", TGameKind::Standard},    {"GM[Chess]TY[8]", TGameKind::NotOthello},
-      {"TY[8]", TGameKind::NotOthello},             {"GM[Othello]TY[8r]", TGameKind::OtherType},
-      {"GM[Othello]TY[s8r18]", TGameKind::OtherType}, {"GM[Othello]", TGameKind::OtherType},
-      {"GM[Othello]TY[ 8]", TGameKind::OtherType},  {"GM[Othello]TY[10]", TGameKind::OtherBoardSize},
+      {"GM[othello]TY[8]", TGameKind::Standard},
+      {"GM[Chess]TY[8]", TGameKind::NotOthello},
+      {"TY[8]", TGameKind::NotOthello},
+      {"GM[Othello]TY[8r]", TGameKind::OtherType},
+      {"GM[Othello]TY[s8r18]", TGameKind::OtherType},
+      {"GM[Othello]", TGameKind::OtherType},
+      {"GM[Othello]TY[ 8]", TGameKind::OtherType},
+      {"GM[Othello]TY[10]", TGameKind::OtherBoardSize},
       {"GM[Othello]TY[s10r2]", TGameKind::OtherBoardSize},
       {"GM[Othello]TY[88]", TGameKind::OtherBoardSize},
   };
@@ -131,19 +135,15 @@ struct BoardCase {
 TEST(ParseBoard, StartPositions) {
   const BoardCase cases[] = {
       {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- *", true,
-       TSide::Black,
-       "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
+       TSide::Black, "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
       {"8 -------- -------- -------- ---O*--- ---*O--- -------- -------- -------- O", true,
-       TSide::White,
-       "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
+       TSide::White, "-------- -------- -------- ---O*--- ---*O--- -------- -------- --------"},
       // Unknown characters (a lower-case o) leave their square Border; any last character but
       // "*" gives White.
       {"8 o------- -------- -------- -------- -------- -------- -------- -------- x", true,
-       TSide::White,
-       "#------- -------- -------- -------- -------- -------- -------- --------"},
+       TSide::White, "#------- -------- -------- -------- -------- -------- -------- --------"},
       {"08x ******** -------- -------- -------- -------- -------- -------- -------- *", true,
-       TSide::Black,
-       "******** -------- -------- -------- -------- -------- -------- --------"},
+       TSide::Black, "******** -------- -------- -------- -------- -------- -------- --------"},
       // No spaces between rows: the characters run on through the frame cells, where they are
       // dropped (the "*" on cell 19, a "-" on 20), and the squares not reached stay Border.
       {"8 --------*------- *", true, TSide::Black,
@@ -307,7 +307,8 @@ TEST(ReplayMoves, AMoveThatIsNoSquareMakesTheGameIncomplete) {
   // it would give a record that readers reject.
   for (const char* extra : {"]W[i1]", "]W[@0]", "]W[z9]"}) {
     TGameInfo game;
-    const TReplay replay = ReplayMoves(std::string(Wipeout) + extra, StandardStart, TSide::Black, game);
+    const TReplay replay =
+        ReplayMoves(std::string(Wipeout) + extra, StandardStart, TSide::Black, game);
     EXPECT_FALSE(replay.Complete) << extra;
     EXPECT_FALSE(replay.AllSquares) << extra;
     EXPECT_EQ(game.MoveCount, 10) << extra;
@@ -383,7 +384,8 @@ TPlainReplay PlainReplay(std::string_view text, const TBoard& start, TSide sideT
     mover = Opponent(mover);
     if (rest == text.size()) break;
   }
-  r.Complete = allSquares && CountMoves(board, mover) == 0 && CountMoves(board, Opponent(mover)) == 0;
+  r.Complete =
+      allSquares && CountMoves(board, mover) == 0 && CountMoves(board, Opponent(mover)) == 0;
   if (r.Complete) r.BlackDiscs = CountBlack(board);
   return r;
 }
@@ -444,12 +446,23 @@ TEST(ReplayMoves, EveryValueLengthAndEveryEndReadAsPlainly) {
                  static_cast<char>('0' + move / 10)};
       }
       switch (draw(8)) {
-        case 0: break;
-        case 1: value += "//1.20"; break;
-        case 2: value += "/-28.83/0.92"; break;
-        case 3: value += "/" + std::string(draw(40), '7'); break;
-        case 4: value += std::string(draw(3), ' '); break;
-        default: value += "/" + std::to_string(draw(100)) + "." + std::to_string(draw(100)); break;
+        case 0:
+          break;
+        case 1:
+          value += "//1.20";
+          break;
+        case 2:
+          value += "/-28.83/0.92";
+          break;
+        case 3:
+          value += "/" + std::string(draw(40), '7');
+          break;
+        case 4:
+          value += std::string(draw(3), ' ');
+          break;
+        default:
+          value += "/" + std::to_string(draw(100)) + "." + std::to_string(draw(100));
+          break;
       }
       if (draw(50) == 0) text += "]C[" + std::string(draw(20), 'x');
       if (draw(400) == 0) value = draw(2) ? "x" : "";  // a failure, an early end
@@ -496,8 +509,7 @@ struct MemoryConversion {
   }
   int32_t Scan(std::string_view bytes, TPass pass, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, pass,
-                        [&](const TGameRead& game) { CommitGame(State, pass, game); });
+    return ScanGgfInput(input, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
   }
 };
 

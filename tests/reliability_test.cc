@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 #include "games.h"
 #include "run_fixture.h"
@@ -25,7 +25,9 @@ constexpr const char* OldPlayers = "the player file of an earlier run";
 
 // `letter` followed by the digits of `n` (built by appending: g++ 12 warns falsely on the
 // concatenation of a literal and a temporary string).
-std::string Numbered(char letter, int n) { return std::string(1, letter).append(std::to_string(n)); }
+std::string Numbered(char letter, int n) {
+  return std::string(1, letter).append(std::to_string(n));
+}
 
 class OutputsTest : public TempDirTest {
  protected:
@@ -63,8 +65,7 @@ TEST_F(OutputsTest, ADamagedMoveInTheSecondFile) {
 TEST_F(OutputsTest, APlayerFileThatCannotBeWritten) {
   // The database (16 + 68 bytes) fits under the limit, the player file of 61 names does not.
   std::string games = GameLine("a", "b");
-  for (int i = 0; i < 30; ++i)
-    games += GameLine(Numbered('p', i), Numbered('q', i), "]B[f5]");
+  for (int i = 0; i < 30; ++i) games += GameLine(Numbered('p', i), Numbered('q', i), "]B[f5]");
   WriteFile("a.ggf", games);
   TRunSetup limit;
   limit.InChild = [] {
@@ -73,10 +74,11 @@ TEST_F(OutputsTest, APlayerFileThatCannotBeWritten) {
   };
   const TProgramResult result = RunWthorize({}, limit);
   EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_NE(result.Stdout.find("1 of games have been exported\r\n"
-                               "Input/output failure in WritePlayerFile while writing \"GGS.JOU\".\r\n"
-                               "Disk full.\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.Stdout.find("1 of games have been exported\r\n"
+                         "Input/output failure in WritePlayerFile while writing \"GGS.JOU\".\r\n"
+                         "Disk full.\r\n"),
+      std::string::npos)
       << result.Stdout;
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
 }
@@ -136,7 +138,8 @@ TEST_F(OutputsTest, OutputsThatAreLinksReplaceTheirTargets) {
   unlink(PathOf("GGS_2002.wtb").c_str());
   unlink(PathOf("GGS.JOU").c_str());
   EXPECT_EQ(symlink("store/games.wtb", PathOf("GGS_2002.wtb").c_str()), 0);
-  EXPECT_EQ(symlink("store/players.jou", PathOf("GGS.JOU").c_str()), 0);  // dangling: the run creates it
+  EXPECT_EQ(symlink("store/players.jou", PathOf("GGS.JOU").c_str()),
+            0);  // dangling: the run creates it
   WriteFile("a.ggf", GameLine("a", "b"));
   const TProgramResult result = RunWthorize();
   EXPECT_EQ(result.ExitStatus, 0);
@@ -213,8 +216,8 @@ TEST_F(OutputsTest, AReaderThatStopsEarly) {
     names.push_back(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"));
     WriteFile(names.back(), GameLine("a", "b"));
   }
-  const TProgramResult result = Run(
-      "/bin/bash", {"-c", "\"$0\" | true; exit \"${PIPESTATUS[0]}\"", WTHORIZE_BINARY});
+  const TProgramResult result =
+      Run("/bin/bash", {"-c", "\"$0\" | true; exit \"${PIPESTATUS[0]}\"", WTHORIZE_BINARY});
   EXPECT_EQ(result.ExitStatus, 1);
   ExpectOldOutputsAndNoLeftovers(names);
 }

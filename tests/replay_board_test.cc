@@ -157,7 +157,7 @@ TEST(ReplayBoard, AgreesOnEverySquareOfCrowdedBoards) {
     TBoard start = BorderBoard();
     for (unsigned code = 11; code <= 88; ++code)
       if (IsPlayingSquare(code))
-        start[code] = Draw(random, 64) < emptyShare ? Empty
+        start[code] = Draw(random, 64) < emptyShare   ? Empty
                       : Draw(random, 64) < blackShare ? Black
                                                       : White;
     TReplayBoard fastStart;

@@ -16,10 +16,10 @@ struct TProgramResult {
 };
 
 struct TRunSetup {
-  int TimeoutSeconds = 60;     // a program still running then is killed, and the test fails
-  std::string StdoutPath;      // standard output goes to this file instead of being captured
-  std::string Stdin;           // bytes on standard input (empty: /dev/null)
-  bool ExpectSignal = false;   // a program ended by a signal is not a failure of the test
+  int TimeoutSeconds = 60;    // a program still running then is killed, and the test fails
+  std::string StdoutPath;     // standard output goes to this file instead of being captured
+  std::string Stdin;          // bytes on standard input (empty: /dev/null)
+  bool ExpectSignal = false;  // a program ended by a signal is not a failure of the test
   // Runs in the child just before the program starts (close descriptors, drop rights, limits).
   std::function<void()> InChild;
 };

@@ -77,8 +77,10 @@ TEST(Symmetry, TransformSquareOverAllCodes) {
 TEST(Symmetry, EachSymmetryKeepsTheStartPosition) {
   // d4 and e5 are White, d5 and e4 Black: each symmetry maps each pair onto itself.
   for (int symmetry = 0; symmetry < SymmetryCount; ++symmetry) {
-    const TSquare d4 = TransformSquare(TSquare{44}, SymmetryOf(symmetry)), e5 = TransformSquare(TSquare{55}, SymmetryOf(symmetry));
-    const TSquare d5 = TransformSquare(TSquare{54}, SymmetryOf(symmetry)), e4 = TransformSquare(TSquare{45}, SymmetryOf(symmetry));
+    const TSquare d4 = TransformSquare(TSquare{44}, SymmetryOf(symmetry)),
+                  e5 = TransformSquare(TSquare{55}, SymmetryOf(symmetry));
+    const TSquare d5 = TransformSquare(TSquare{54}, SymmetryOf(symmetry)),
+                  e4 = TransformSquare(TSquare{45}, SymmetryOf(symmetry));
     EXPECT_TRUE((d4 == 44 && e5 == 55) || (d4 == 55 && e5 == 44)) << symmetry;
     EXPECT_TRUE((d5 == 54 && e4 == 45) || (d5 == 45 && e4 == 54)) << symmetry;
   }

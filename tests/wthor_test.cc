@@ -164,7 +164,8 @@ TEST(GameDatabase, RecordBytes) {
   game.WhiteName = "bob";
   game.BlackDiscs = 40;
   game.MoveCount = 3;
-  game.Moves = {TSquare{56}, TSquare{64}, TSquare{33}, TSquare{99}, TSquare{99}};  // what normalisation leaves after the moves is not written
+  game.Moves = {TSquare{56}, TSquare{64}, TSquare{33}, TSquare{99},
+                TSquare{99}};  // what normalisation leaves after the moves is not written
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
   WriteGameRecord(file, table, game);

@@ -143,7 +143,8 @@ TGameKind ClassifyGame(std::string_view gameText) {
   const size_t digits = type.find_first_of("0123456789");
   if (digits == std::string_view::npos) return TGameKind::OtherType;
   const size_t end = type.find_first_not_of("0123456789", digits);
-  const std::string_view size = type.substr(digits, end == std::string_view::npos ? end : end - digits);
+  const std::string_view size =
+      type.substr(digits, end == std::string_view::npos ? end : end - digits);
   return size == "8" ? TGameKind::OtherType : TGameKind::OtherBoardSize;
 }
 

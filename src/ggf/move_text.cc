@@ -55,7 +55,8 @@ TSquare ParseMove(std::string_view text) {
 
 void FailMoveText(std::string_view text) {
   text = MoveTextBeforeSlash(text);
-  const std::string where = std::string(Where) + " while reading the move " + Quoted(text, ShownBytes);
+  const std::string where =
+      std::string(Where) + " while reading the move " + Quoted(text, ShownBytes);
   if (text.size() < 2) FailNumber(where, "The move has no row character");
   FailNumber(where, Quoted(text.substr(1, 1)) + " is not a valid row digit");
 }

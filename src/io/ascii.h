@@ -28,6 +28,7 @@ constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view
 }
 
 static_assert(EqualIgnoringAsciiCase("Alice", "aLICE") && !EqualIgnoringAsciiCase("\xE9", "\xC9"));
-static_assert(EndsWithIgnoringAsciiCase("GAMES.GGF", ".ggf") && !EndsWithIgnoringAsciiCase("gf", ".ggf"));
+static_assert(EndsWithIgnoringAsciiCase("GAMES.GGF", ".ggf") &&
+              !EndsWithIgnoringAsciiCase("gf", ".ggf"));
 
 }  // namespace wthorize

@@ -32,8 +32,8 @@ void AbandonOutput(TOutputFile& file) noexcept {
 int OpenForWriting(const std::string& path, bool exclusive) {
   // Opened without blocking, so that a FIFO of that name without a reader fails instead of
   // hanging the run; the writes themselves block as usual.
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK |
-                    (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+  const int flags =
+      O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return -1;
   const int status = fcntl(fd, F_GETFL);

@@ -186,8 +186,8 @@ static_assert(SquareLinesHold(6) && SquareLinesHold(7));
 uint64_t Flips(unsigned bit, uint64_t own, uint64_t other) {
   uint64_t flips = 0;
   for (const TLine& line : SquareLines[bit].Lines) {
-    const unsigned closed = LineTables.Closers[line.Tables + LineByte(line, other)] &
-                            LineByte(line, own);
+    const unsigned closed =
+        LineTables.Closers[line.Tables + LineByte(line, other)] & LineByte(line, own);
     flips |= LineOfByte(line, LineTables.Runs[line.Tables + closed]);
   }
   return flips;

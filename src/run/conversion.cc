@@ -105,8 +105,7 @@ void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
   WriteGameRecord(state.Database, state.Players, game.Game);
 }
 
-void RunConversion(const TInputLister& list, const TOutputs& outputs,
-                   const TRunOptions& options) {
+void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRunOptions& options) {
   TConversionState state;
   state.Options = &options;
   state.Place = options.Place;

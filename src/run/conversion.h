@@ -72,7 +72,7 @@ struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
   const TRunOptions* Options = nullptr;
-  std::string_view Input;      // the name of the input being read
+  std::string_view Input;         // the name of the input being read
   TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
   TProgress* Progress = nullptr;
   TRunPlace* Place = nullptr;

@@ -8,7 +8,13 @@ namespace wthorize {
 
 namespace {
 
-enum : int { StatsOption = 256, ProgressOption, NoProgressOption, PlayersFromOption, VersionOption };
+enum : int {
+  StatsOption = 256,
+  ProgressOption,
+  NoProgressOption,
+  PlayersFromOption,
+  VersionOption
+};
 
 constexpr option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -44,7 +50,8 @@ bool ParseJobs(const char* text, unsigned& jobs) {
 
 }  // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, std::string& error) {
+bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
+                      std::string& error) {
   std::vector<std::string> storage(args);
   std::vector<char*> argv;
   static char program[] = "wthorize";
@@ -102,9 +109,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
       }
       case ':': {
         const char* arg = argv[static_cast<size_t>(optind - 1)];
-        error = std::strncmp(arg, "--", 2) == 0
-                    ? "option '" + std::string(arg) + "' needs an argument"
-                    : "option '-" + std::string(1, static_cast<char>(optopt)) + "' needs an argument";
+        error =
+            std::strncmp(arg, "--", 2) == 0
+                ? "option '" + std::string(arg) + "' needs an argument"
+                : "option '-" + std::string(1, static_cast<char>(optopt)) + "' needs an argument";
         return false;
       }
       default: {

@@ -11,14 +11,14 @@ namespace wthorize {
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  std::string Directory;            // -C: change to it first
-  std::vector<std::string> Files;   // exactly these inputs, in this order
-  bool Decompress = false;          // -z: also .ggf.gz, .ggf.bz2, .ggf.xz
-  bool KeepGoing = false;           // -k
-  bool Stats = false;               // --stats
-  std::optional<bool> Progress;     // --progress / --no-progress; unset: when stderr is a terminal
-  std::optional<unsigned> Jobs;     // -j; unset: the processors available
-  std::string PlayersFrom;          // --players-from
+  std::string Directory;           // -C: change to it first
+  std::vector<std::string> Files;  // exactly these inputs, in this order
+  bool Decompress = false;         // -z: also .ggf.gz, .ggf.bz2, .ggf.xz
+  bool KeepGoing = false;          // -k
+  bool Stats = false;              // --stats
+  std::optional<bool> Progress;    // --progress / --no-progress; unset: when stderr is a terminal
+  std::optional<unsigned> Jobs;    // -j; unset: the processors available
+  std::string PlayersFrom;         // --players-from
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason in `error`, for an

@@ -133,8 +133,7 @@ int RunWthorize(const std::vector<std::string>& args) {
     std::vector<std::string> names;
     if (!ReadWholeFile(line.PlayersFrom, bytes, reason) ||
         !ReadPlayerFileNames(bytes, names, reason))
-      return UsageError("cannot start the player table from '" + line.PlayersFrom +
-                        "': " + reason);
+      return UsageError("cannot start the player table from '" + line.PlayersFrom + "': " + reason);
     options.InitialPlayers = std::move(names);
   }
   TRunPlace place;
@@ -142,7 +141,8 @@ int RunWthorize(const std::vector<std::string>& args) {
   const TInputLister list = [&]() {
     std::vector<TInput> inputs;
     if (!line.Files.empty()) {
-      for (const std::string& file : line.Files) inputs.push_back(InputNamed(file, line.Decompress));
+      for (const std::string& file : line.Files)
+        inputs.push_back(InputNamed(file, line.Decompress));
       return inputs;
     }
     const std::string shown = line.Directory.empty() ? "." : line.Directory;

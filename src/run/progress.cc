@@ -34,11 +34,10 @@ void TickProgress(TProgress& progress) {
   const uint64_t done = progress.DoneBefore + progress.FileBytes.load(std::memory_order_relaxed);
   const double seconds = std::chrono::duration<double>(now - progress.Start).count();
   const double rate = seconds > 0 ? double(progress.Games) / seconds : 0;
-  std::string line = "\r" + progress.Pass + " " + progress.File + ": " +
-                     std::to_string(done >> 20) + " of " +
-                     std::to_string(progress.TotalBytes >> 20) + " MiB, " +
-                     std::to_string(progress.Games) + " games, " +
-                     std::to_string(static_cast<uint64_t>(rate)) + " games/s";
+  std::string line =
+      "\r" + progress.Pass + " " + progress.File + ": " + std::to_string(done >> 20) + " of " +
+      std::to_string(progress.TotalBytes >> 20) + " MiB, " + std::to_string(progress.Games) +
+      " games, " + std::to_string(static_cast<uint64_t>(rate)) + " games/s";
   if (done > 0 && progress.TotalBytes > done && seconds > 0.5)
     line += ", " + Duration(seconds * double(progress.TotalBytes - done) / double(done)) + " left";
   line += "\x1b[K";

@@ -12,10 +12,10 @@ namespace wthorize {
 
 struct TProgress {
   bool On = false;
-  uint64_t TotalBytes = 0;           // both passes: every input's size, twice
-  uint64_t DoneBefore = 0;           // bytes of the inputs finished
+  uint64_t TotalBytes = 0;             // both passes: every input's size, twice
+  uint64_t DoneBefore = 0;             // bytes of the inputs finished
   std::atomic<uint64_t> FileBytes{0};  // bytes read of the current input
-  uint64_t Games = 0;                // game texts met, both passes
+  uint64_t Games = 0;                  // game texts met, both passes
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, LastDrawn;
   bool Drawn = false;

@@ -35,13 +35,12 @@ void CountGame(TGameCounts& counts, const TGameRead& game) {
 namespace {
 
 constexpr std::array<const char*, 11> Columns = {
-    "games",     "standard", "complete", "incomplete", "not-othello", "other-type",
-    "other-size", "no-square", "turned",  "not-turned", "unreadable"};
+    "games",      "standard",  "complete", "incomplete", "not-othello", "other-type",
+    "other-size", "no-square", "turned",   "not-turned", "unreadable"};
 
 std::array<uint64_t, 11> Values(const TGameCounts& c) {
-  return {c.CutOut,        c.Standard,    c.Complete,     c.Incomplete,
-          c.NotOthello,    c.OtherType,   c.OtherBoardSize, c.NoSquareMove,
-          c.Turned,        c.NotTurned,   c.Unreadable};
+  return {c.CutOut,         c.Standard,     c.Complete, c.Incomplete, c.NotOthello, c.OtherType,
+          c.OtherBoardSize, c.NoSquareMove, c.Turned,   c.NotTurned,  c.Unreadable};
 }
 
 void AddRow(std::string& table, const std::array<std::string, 11>& cells, const std::string& name) {
@@ -75,10 +74,10 @@ std::string StatsTable(const std::vector<std::string>& files,
   for (size_t f = 0; f < files.size() && f < counts.size(); ++f) {
     AddRow(table, counts[f], files[f]);
     const std::array<uint64_t, 11> values = Values(counts[f]);
-    uint64_t* sums[] = {&total.CutOut,     &total.Standard,   &total.Complete,
-                        &total.Incomplete, &total.NotOthello, &total.OtherType,
+    uint64_t* sums[] = {&total.CutOut,         &total.Standard,     &total.Complete,
+                        &total.Incomplete,     &total.NotOthello,   &total.OtherType,
                         &total.OtherBoardSize, &total.NoSquareMove, &total.Turned,
-                        &total.NotTurned,  &total.Unreadable};
+                        &total.NotTurned,      &total.Unreadable};
     for (size_t i = 0; i < values.size(); ++i) *sums[i] += values[i];
   }
   AddRow(table, total, "(total)");
