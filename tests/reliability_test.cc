@@ -222,6 +222,37 @@ TEST_F(OutputsTest, AReaderThatStopsEarly) {
   ExpectOldOutputsAndNoLeftovers(names);
 }
 
+// A standard output that another program left non-blocking: when the pipe is full the run
+// waits for its reader instead of failing.
+TEST_F(OutputsTest, ANonBlockingStandardOutputIsWaitedFor) {
+  for (int i = 0; i < 1500; ++i)
+    WriteFile(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"), GameLine("a", "b"));
+  TRunSetup nonBlocking;
+  // The converter writes into a pipe of its own, non-blocking, whose reader starts draining it
+  // into the captured output only after a second: the pipe fills up long before.
+  nonBlocking.InChild = [] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    if (fork() == 0) {
+      close(ends[1]);
+      sleep(1);
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
+        if (write(STDOUT_FILENO, buffer, static_cast<size_t>(n)) != n) _exit(1);
+      _exit(0);
+    }
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+  };
+  const TProgramResult result = RunWthorize({}, nonBlocking);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stdout.substr(result.Stdout.size() - 300);
+  EXPECT_NE(result.Stdout.find("1500 of games have been exported\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 1500 * 68u);
+}
+
 TEST_F(OutputsTest, ADirectoryThatCannotBeListed) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup setup;
