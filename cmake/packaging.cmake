@@ -91,8 +91,8 @@ file(WRITE ${wthorize_debian_dir}/copyright
 
 # ---- The Debian changelog: one entry for each release of CHANGELOG.md, newest first ----
 
-# The RFC 5322 date of YYYY-MM-DD at midnight UTC, as Debian changelog entries carry it.
-function(wthorize_rfc5322_date iso out)
+# The RFC 5322 date of YYYY-MM-DD at `hour` o'clock UTC, as Debian changelog entries carry it.
+function(wthorize_rfc5322_date iso hour out)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" ignored ${iso})
   math(EXPR year "${CMAKE_MATCH_1}")
   math(EXPR month "${CMAKE_MATCH_2}")
@@ -111,17 +111,34 @@ function(wthorize_rfc5322_date iso out)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   list(GET weekdays ${weekday} weekday_name)
   list(GET months ${index} month_name)
-  set(${out} "${weekday_name}, ${day_text} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  if(hour LESS 10)
+    set(hour "0${hour}")
+  endif()
+  set(${out} "${weekday_name}, ${day_text} ${month_name} ${year} ${hour}:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md wthorize_releases
      REGEX "^## \\[[0-9]+\\.[0-9]+\\.[0-9]+\\] - [0-9-]+$")
 set(wthorize_debian_changelog "")
-foreach(heading IN LISTS wthorize_releases)
+# Debian wants every entry later than the one before it; releases of one day are an hour apart,
+# the oldest at midnight.
+set(wthorize_oldest_first ${wthorize_releases})
+list(REVERSE wthorize_oldest_first)
+set(previous_day "")
+set(hour 0)
+foreach(heading IN LISTS wthorize_oldest_first)
   string(REGEX MATCH "^## \\[([0-9.]+)\\] - ([0-9-]+)$" ignored "${heading}")
   set(version ${CMAKE_MATCH_1})
-  wthorize_rfc5322_date(${CMAKE_MATCH_2} date)
-  string(APPEND wthorize_debian_changelog
+  set(day ${CMAKE_MATCH_2})
+  if(day STREQUAL previous_day)
+    math(EXPR hour "${hour} + 1")
+  else()
+    set(hour 0)
+  endif()
+  set(previous_day ${day})
+  wthorize_rfc5322_date(${day} ${hour} date)
+  # Newest first, as Debian lists them.
+  string(PREPEND wthorize_debian_changelog
          "wthorize (${version}) unstable; urgency=medium\n\n"
          "  * Release ${version}; its changes are listed in\n"
          "    /usr/share/doc/wthorize/CHANGELOG.md.\n\n"
