@@ -268,6 +268,7 @@ TEST_F(ConverterTest, TheDiskFillsUpInTheExportPass) {
                                "Exporting #10 GGS games (8x8 standard) to WTHOR database\r\n"
                                "Input/output failure in WriteGameRecord while writing "
                                "\"GGS_2002.wtb\".\r\nDisk full.\r\n"s);
+  EXPECT_EQ(result.Stderr, "");  // no input is to blame
   EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
   EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));

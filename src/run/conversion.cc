@@ -15,7 +15,7 @@ namespace wthorize {
 namespace {
 
 constexpr std::string_view Where = "the conversion run";
-constexpr std::string_view ScanWhere = "ScanGgfFile";
+constexpr std::string_view ScanWhere = InputWhere;
 
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;

@@ -31,6 +31,9 @@ struct TInput {
   TCompression Compression = TCompression::None;  // a file decoded as it is read
 };
 
+// The place that failures to open, read or close an input are reported under.
+inline constexpr std::string_view InputWhere = "ScanGgfFile";
+
 // Where the run is, for the line on standard error that a failure adds: the input being read
 // and, for a move text that cannot be read, its line and the text.
 struct TRunPlace {

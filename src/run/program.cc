@@ -61,7 +61,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 
 // The line on standard error that names where the run failed, when it was reading an input.
 void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
-  if (place.File.empty()) return;
+  // Only a failure of the input itself: a full disk while a file is read is the database's.
+  const bool ofInput = failure.Kind == FailureKind::NumberConversion ||
+                       failure.Where.rfind(InputWhere, 0) == 0;
+  if (place.File.empty() || !ofInput) return;
   std::string line = "wthorize: " + place.File;
   if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
     line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
