@@ -134,7 +134,7 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
       {{"-j", "0"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not '0'\n"},
       {{"--jobs=many"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not 'many'\n"},
       {{"--players-from", "none.jou"},
-       "wthorize: cannot start the player table from 'none.jou': No such file or directory\n"},
+       "wthorize: cannot start the player table from 'none.jou': File not found\n"},
       {{"--players-from", "a.ggf"},
        "wthorize: cannot start the player table from 'a.ggf': its header is that of a game "
        "database, not of a player file\n"},

@@ -119,10 +119,7 @@ TEST(ClassifyGame, TheKindsOfGamesPassedOver) {
       {"GM[Othello]TY[s10r2]", TGameKind::OtherBoardSize},
       {"GM[Othello]TY[88]", TGameKind::OtherBoardSize},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ClassifyGame(c.Text), c.Kind) << c.Text;
-    EXPECT_EQ(IsStandardOthello(c.Text), c.Kind == TGameKind::Standard) << c.Text;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ClassifyGame(c.Text), c.Kind) << c.Text;
 }
 
 struct BoardCase {
@@ -505,7 +502,9 @@ struct MemoryConversion {
     State.Database = MemoryOutputFile(&Database);
   }
   bool Process(std::string_view text, TPass pass) {
-    return ProcessGame(text, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
+    const TGameRead game = ReadGame(text, pass);
+    CommitGame(State, pass, game);
+    return game.Replay.Complete;
   }
   int32_t Scan(std::string_view bytes, TPass pass, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
@@ -513,7 +512,7 @@ struct MemoryConversion {
   }
 };
 
-TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
+TEST(ReadAndCommitGame, RegistersNamesOrWritesTheRecord) {
   MemoryConversion run;
   const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
@@ -530,13 +529,13 @@ TEST(ProcessGame, RegistersNamesOrWritesTheRecord) {
   EXPECT_EQ(run.Console.Text, "");
 }
 
-TEST(ProcessGame, WithoutABoardTheStandardStartWithBlackToMove) {
+TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
   MemoryConversion run;
   EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout, TPass::Analysis));
   EXPECT_TRUE(run.Process(Wipeout, TPass::Analysis));
 }
 
-TEST(ProcessGame, AFailedMoveRegistersNoName) {
+TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
   MemoryConversion run;
   EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]", TPass::Analysis), RunFailure);
   EXPECT_EQ(PlayerCount(run.State.Players), 1);

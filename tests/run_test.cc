@@ -1,6 +1,7 @@
 // The conversion run in this process, for what a test must steer from inside: input that
 // changes between the passes, and a player limit low enough to reach.
-#include "run/program.h"
+#include "run/conversion.h"
+#include "run/inputs.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,11 @@
 namespace {
 
 using namespace wthorize;
+
+// The program's run in the working directory, in this process.
+void ConvertWorkingDirectory(const TRunOptions& options) {
+  RunConversion([] { return ListGgfInputs(); }, {}, options);
+}
 
 using namespace std::string_literals;
 

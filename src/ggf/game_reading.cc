@@ -22,10 +22,4 @@ TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line) {
   return read;
 }
 
-bool ProcessGame(std::string_view gameText, TPass pass, const TGameSink& sink, uint64_t line) {
-  const TGameRead read = ReadGame(gameText, pass, line);
-  sink(read);
-  return read.Replay.Complete;
-}
-
 }  // namespace wthorize

@@ -39,8 +39,4 @@ using TGameSink = std::function<void(const TGameRead&)>;
 // is not 8, leaves the standard start with Black to move. Does not throw.
 TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line = 0);
 
-// Reads one standard game and hands it to `sink`; returns whether it is complete. Throws what
-// the sink throws.
-bool ProcessGame(std::string_view gameText, TPass pass, const TGameSink& sink, uint64_t line = 0);
-
 }  // namespace wthorize

@@ -138,8 +138,8 @@ bool IsStandardBoard(std::string_view gameText) { return GetTag(gameText, "TY") 
 
 TGameKind ClassifyGame(std::string_view gameText) {
   if (!EqualIgnoringAsciiCase(GetTag(gameText, "GM"), "OTHELLO")) return TGameKind::NotOthello;
+  if (IsStandardBoard(gameText)) return TGameKind::Standard;
   const std::string_view type = GetTag(gameText, "TY");
-  if (type == "8") return TGameKind::Standard;
   const size_t digits = type.find_first_of("0123456789");
   if (digits == std::string_view::npos) return TGameKind::OtherType;
   const size_t end = type.find_first_not_of("0123456789", digits);
@@ -149,9 +149,7 @@ TGameKind ClassifyGame(std::string_view gameText) {
 }
 
 bool IsStandardOthello(std::string_view gameText) {
-  constexpr std::string_view Othello = "OTHELLO";
-  const std::string_view game = GetTag(gameText, "GM");
-  return EqualIgnoringAsciiCase(game, Othello) && IsStandardBoard(gameText);
+  return ClassifyGame(gameText) == TGameKind::Standard;
 }
 
 }  // namespace wthorize

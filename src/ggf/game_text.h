@@ -41,19 +41,20 @@ std::string_view GetTag(std::string_view text, std::string_view name);
 
 // What kind of game a game text holds, for the games that are passed over.
 enum class TGameKind : uint8_t {
-  Standard,        // standard 8x8 Othello: IsStandardOthello holds
+  Standard,        // standard 8x8 Othello
   NotOthello,      // the "GM" value is not "Othello" in any letter case
   OtherType,       // Othello on 8x8, but another type ("8r", "s8r18", ...) or no "TY" at all
   OtherBoardSize,  // the first number in the "TY" value is not 8 ("10", "s10r16", ...)
 };
 
-// The kind of the game text; Standard exactly when IsStandardOthello holds.
+// The kind of the game text: Standard when the "GM" value is "Othello" in any letter case and
+// IsStandardBoard holds.
 TGameKind ClassifyGame(std::string_view gameText);
 
 // The "TY" value is exactly "8".
 bool IsStandardBoard(std::string_view gameText);
 
-// The "GM" value is "Othello" in any letter case, and the board is standard.
+// ClassifyGame gives Standard.
 bool IsStandardOthello(std::string_view gameText);
 
 }  // namespace wthorize

@@ -9,8 +9,6 @@ namespace wthorize {
 
 namespace {
 
-constexpr std::string_view Where = "ScanGgfFile";
-
 void Reserve(TLineBatch& batch, size_t needed) {
   if (needed > batch.Capacity) {
     // realloc can grow a large block in place (by remapping it), so that a line of hundreds of
@@ -61,7 +59,7 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
     for (;;) {
       if (batcher.Block.empty()) {
         if (batcher.Ended) break;
-        std::string_view block = ReadNextBlock(batcher.Input, Where);
+        std::string_view block = ReadNextBlock(batcher.Input, ScanWhere);
         if (const size_t end = block.find('\x1a'); end != None) {
           block = block.substr(0, end);
           batcher.Ended = true;

@@ -17,8 +17,6 @@ namespace wthorize {
 
 namespace {
 
-constexpr std::string_view Where = "ScanGgfFile";
-
 // Memory of the batches in flight (their lines and room for the games read ahead of them)
 // beyond which the reader waits: reached only with lines far longer than a batch.
 constexpr size_t BytesInFlight = size_t{32} << 20;
@@ -328,15 +326,6 @@ int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& s
     if (CommitBatch(*batch, pass, sink, count, linesBefore)) return count;
     ResetBatch(*batch);
   }
-}
-
-int32_t ScanGgfFileParallel(std::string_view fileName, TPass pass, const TGameSink& sink,
-                            unsigned jobs) {
-  if (jobs <= 1) return ScanGgfFile(fileName, pass, sink);
-  TInputStream input = OpenInputStream(fileName, Where);
-  const int32_t count = ScanGgfInputParallel(input, pass, sink, jobs);
-  CloseInputStream(input, Where);
-  return count;
 }
 
 }  // namespace wthorize

@@ -37,8 +37,4 @@ inline constexpr size_t ParallelBatchBytes = size_t{256} << 10;
 int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& sink, unsigned jobs,
                              size_t batchBytes = ParallelBatchBytes);
 
-// ScanGgfFile with `jobs` threads at work.
-int32_t ScanGgfFileParallel(std::string_view fileName, TPass pass, const TGameSink& sink,
-                            unsigned jobs);
-
 }  // namespace wthorize

@@ -5,10 +5,6 @@
 
 namespace wthorize {
 
-namespace {
-constexpr std::string_view Where = "ScanGgfFile";
-}  // namespace
-
 bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
   while (!cutter.Rest.empty()) {
@@ -47,17 +43,10 @@ int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink) {
   auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, pass, sink, ++line); };
   TLineReader reader;
   for (;;) {
-    const std::string_view block = ReadNextBlock(input, Where);
+    const std::string_view block = ReadNextBlock(input, ScanWhere);
     if (block.empty() || !FeedLines(reader, block, onLine)) break;
   }
   FinishLines(reader, onLine);
-  return count;
-}
-
-int32_t ScanGgfFile(std::string_view fileName, TPass pass, const TGameSink& sink) {
-  TInputStream input = OpenInputStream(fileName, Where);
-  const int32_t count = ScanGgfInput(input, pass, sink);
-  CloseInputStream(input, Where);
   return count;
 }
 

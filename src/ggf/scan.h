@@ -10,13 +10,13 @@
 
 namespace wthorize {
 
-// Reads `input` to its end (or to its first byte 26) and hands every standard 8x8 Othello game
-// to `sink`; returns the number of complete ones. Does not close the input. Throws RunFailure
-// when the input cannot be read, and passes on what the sink throws.
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink);
+// The place that failures to open, read or close a GGF input are reported under.
+inline constexpr std::string_view ScanWhere = "ScanGgfFile";
 
-// Opens the file `fileName` (relative to the working directory), scans it and closes it.
-int32_t ScanGgfFile(std::string_view fileName, TPass pass, const TGameSink& sink);
+// Reads `input` to its end (or to its first byte 26) and hands every standard 8x8 Othello game
+// to `sink`; returns the number of complete ones. Does not open or close the input. Throws
+// RunFailure when the input cannot be read, and passes on what the sink throws.
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink);
 
 // The game texts of line number `line` (from 1); returns the number of complete games.
 int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);

@@ -11,7 +11,8 @@ TInputStream OpenInputStream(std::string_view name, std::string_view where,
   stream.File = OpenInputFile(name, where);
   stream.Block.reset(new char[InputBlockSize]);
   if (compression != TCompression::None) {
-    stream.Decoder = StartDecompressor(compression, FileAction(where, "reading", name));
+    stream.DecodeWhere = FileAction(where, "reading", name);
+    stream.Decoder = StartDecompressor(compression, stream.DecodeWhere);
     stream.Raw.reset(new char[InputBlockSize]);
   }
   return stream;
@@ -43,19 +44,18 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
     return std::string_view(stream.Block.get(), n);
   }
-  const std::string action = FileAction(where, "reading", stream.Name);
   for (;;) {
     if (!stream.MoreDecoded && stream.RawRest.empty()) {
       const size_t n = ReadBlock(stream.File, stream.Raw.get(), InputBlockSize, where);
       if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
       if (n == 0) {
-        FinishDecompressing(stream.Decoder, action);
+        FinishDecompressing(stream.Decoder, stream.DecodeWhere);
         return {};
       }
       stream.RawRest = std::string_view(stream.Raw.get(), n);
     }
-    const size_t decoded =
-        Decompress(stream.Decoder, stream.RawRest, stream.Block.get(), InputBlockSize, action);
+    const size_t decoded = Decompress(stream.Decoder, stream.RawRest, stream.Block.get(),
+                                      InputBlockSize, stream.DecodeWhere);
     stream.MoreDecoded = decoded == InputBlockSize;
     if (decoded > 0) return std::string_view(stream.Block.get(), decoded);
   }

@@ -28,6 +28,7 @@ struct TInputStream {
   bool InMemory = false;
   // A compressed file: its decoder, the raw block and what of it is not decoded yet.
   TDecompressor Decoder;
+  std::string DecodeWhere;  // where a damaged stream is reported: "... while reading "name""
   std::unique_ptr<char[]> Raw;
   std::string_view RawRest;
   bool MoreDecoded = false;  // the last block filled the buffer: the decoder may hold more

@@ -4,6 +4,7 @@
 
 #include "ggf/move_text.h"
 #include "ggf/parallel_scan.h"
+#include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
@@ -15,7 +16,6 @@ namespace wthorize {
 namespace {
 
 constexpr std::string_view Where = "the conversion run";
-constexpr std::string_view ScanWhere = InputWhere;
 
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
@@ -36,21 +36,21 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
   if (state.Progress) state.Progress->Pass = pass == TPass::Analysis ? "analysing" : "exporting";
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
-    state.Input = input.Name;
     state.Counts = pass == TPass::Export && i < counts.size() ? &counts[i] : nullptr;
-    if (state.Place) state.Place->File = input.Name;
+    state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     const int32_t count = ScanInput(state, input, pass, state.Options->Jobs);
-    if (state.Place) state.Place->File.clear();
-    if (state.Progress) {
-      FinishProgressFile(*state.Progress);
-      TickProgress(*state.Progress);
-    }
+    state.Place->File.clear();
     // The file's records are on the disk before its line: a full disk fails within the file.
     FlushGameRecords(state.Database);
     if (state.Progress) ClearProgress(*state.Progress);
     ConsoleLine((pass == TPass::Analysis ? "     GGS Database (" : "     Exported GGS Database (") +
                 input.Name + "): " + std::to_string(count) + " games");
+    // Drawn again below the file's line, so that a run of small files shows its progress too.
+    if (state.Progress) {
+      FinishProgressFile(*state.Progress);
+      TickProgress(*state.Progress);
+    }
     total += count;
   }
   state.Counts = nullptr;
@@ -73,8 +73,9 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
 void PassOverUnreadable(TConversionState& state, TPass pass, const TGameRead& game) {
   if (pass != TPass::Analysis) return;
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
-  std::string line = "wthorize: " + std::string(state.Input) + ":" + std::to_string(game.Line) +
-                     ": passed over a game whose move " + Quoted(text, 40) + " cannot be read\n";
+  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
+                     std::to_string(game.Line) + ": passed over a game whose move " +
+                     Quoted(text, 40) + " cannot be read\n";
   if (state.Progress) ClearProgress(*state.Progress);
   WriteErrorNow(line);
 }
@@ -108,7 +109,8 @@ void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
 void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRunOptions& options) {
   TConversionState state;
   state.Options = &options;
-  state.Place = options.Place;
+  TRunPlace place;  // where the run is, also when the caller does not ask
+  state.Place = options.Place ? options.Place : &place;
   state.Players.NumberLimit = options.PlayerLimit;
   if (options.InitialPlayers) {
     for (const std::string& name : *options.InitialPlayers) AddPlayer(state.Players, name);

@@ -31,9 +31,6 @@ struct TInput {
   TCompression Compression = TCompression::None;  // a file decoded as it is read
 };
 
-// The place that failures to open, read or close an input are reported under.
-inline constexpr std::string_view InputWhere = "ScanGgfFile";
-
 // Where the run is, for the line on standard error that a failure adds: the input being read
 // and, for a move text that cannot be read, its line and the text.
 struct TRunPlace {
@@ -75,10 +72,9 @@ struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
   const TRunOptions* Options = nullptr;
-  std::string_view Input;         // the name of the input being read
   TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
   TProgress* Progress = nullptr;
-  TRunPlace* Place = nullptr;
+  TRunPlace* Place = nullptr;  // the input being read (RunConversion always sets it)
 };
 
 // The effects of one game, in input order: in the analysis pass, and for an incomplete game, its

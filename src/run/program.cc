@@ -8,8 +8,10 @@
 #include <cstring>
 #include <new>
 
+#include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
+#include "io/input_stream.h"
 #include "run/inputs.h"
 #include "run/jobs.h"
 #include "run/options.h"
@@ -32,38 +34,33 @@ std::string ShownDirectory(const TCommandLine& line) {
   return ".";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    reason = std::strerror(errno);
+// The bytes of the player file `path`, read as every input is (a regular file only); false,
+// with the reason, when it cannot be read or is larger than any player file.
+bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+  constexpr std::string_view Where = "--players-from";
+  constexpr size_t Largest = 16 + 20 * 65536;
+  try {
+    TInputStream stream = OpenInputStream(path, Where);
+    for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
+      bytes += block;
+      if (bytes.size() > Largest) {
+        reason = "it is larger than any WTHOR player file";
+        return false;
+      }
+    }
+    CloseInputStream(stream, Where);
+  } catch (const RunFailure& failure) {
+    reason = failure.Message;
     return false;
   }
-  char block[65536];
-  for (;;) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      reason = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(block, static_cast<size_t>(n));
-    if (bytes.size() > 16 + 20 * 65536) {
-      reason = "it is larger than any WTHOR player file";
-      close(fd);
-      return false;
-    }
-  }
-  close(fd);
   return true;
 }
 
 // The line on standard error that names where the run failed, when it was reading an input.
 void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
   // Only a failure of the input itself: a full disk while a file is read is the database's.
-  const bool ofInput = failure.Kind == FailureKind::NumberConversion ||
-                       failure.Where.rfind(InputWhere, 0) == 0;
+  const bool ofInput =
+      failure.Kind == FailureKind::NumberConversion || failure.Where.rfind(ScanWhere, 0) == 0;
   if (place.File.empty() || !ofInput) return;
   std::string line = "wthorize: " + place.File;
   if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
@@ -106,10 +103,6 @@ void PrepareProcess() noexcept {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-void ConvertWorkingDirectory(const TRunOptions& options) {
-  RunConversion([] { return ListGgfInputs(); }, {}, options);
-}
-
 int RunWthorize(const std::vector<std::string>& args) {
   PrepareProcess();
   TCommandLine line;
@@ -134,7 +127,7 @@ int RunWthorize(const std::vector<std::string>& args) {
   if (!line.PlayersFrom.empty()) {
     std::string bytes, reason;
     std::vector<std::string> names;
-    if (!ReadWholeFile(line.PlayersFrom, bytes, reason) ||
+    if (!ReadPlayerFileBytes(line.PlayersFrom, bytes, reason) ||
         !ReadPlayerFileNames(bytes, names, reason))
       return UsageError("cannot start the player table from '" + line.PlayersFrom + "': " + reason);
     options.InitialPlayers = std::move(names);

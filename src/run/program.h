@@ -17,9 +17,6 @@ inline constexpr int ExitUsage = 2;
 // where they were closed), SIGPIPE and SIGXFSZ ignored so that such writes fail instead.
 void PrepareProcess() noexcept;
 
-// The whole run in the working directory: list the "*.ggf" entries, then run the sequence.
-void ConvertWorkingDirectory(const TRunOptions& options = {});
-
 // The program with the arguments after its name: checks the command line before any file is
 // opened or created, runs the conversion, and after a failure prints the two-line failure report
 // (and one line on standard error naming the input). Returns the exit status.

@@ -38,7 +38,9 @@ constexpr std::array<const char*, 11> Columns = {
     "games",      "standard",  "complete", "incomplete", "not-othello", "other-type",
     "other-size", "no-square", "turned",   "not-turned", "unreadable"};
 
-std::array<uint64_t, 11> Values(const TGameCounts& c) {
+using TValues = std::array<uint64_t, Columns.size()>;
+
+TValues Values(const TGameCounts& c) {
   return {c.CutOut,         c.Standard,     c.Complete, c.Incomplete, c.NotOthello, c.OtherType,
           c.OtherBoardSize, c.NoSquareMove, c.Turned,   c.NotTurned,  c.Unreadable};
 }
@@ -55,9 +57,8 @@ void AddRow(std::string& table, const std::array<std::string, 11>& cells, const 
   table += '\n';
 }
 
-void AddRow(std::string& table, const TGameCounts& counts, const std::string& name) {
+void AddRow(std::string& table, const TValues& values, const std::string& name) {
   std::array<std::string, 11> cells;
-  const std::array<uint64_t, 11> values = Values(counts);
   for (size_t i = 0; i < cells.size(); ++i) cells[i] = std::to_string(values[i]);
   AddRow(table, cells, name);
 }
@@ -70,15 +71,11 @@ std::string StatsTable(const std::vector<std::string>& files,
   std::array<std::string, 11> header;
   for (size_t i = 0; i < header.size(); ++i) header[i] = Columns[i];
   AddRow(table, header, "file");
-  TGameCounts total;
+  TValues total{};
   for (size_t f = 0; f < files.size() && f < counts.size(); ++f) {
-    AddRow(table, counts[f], files[f]);
-    const std::array<uint64_t, 11> values = Values(counts[f]);
-    uint64_t* sums[] = {&total.CutOut,         &total.Standard,     &total.Complete,
-                        &total.Incomplete,     &total.NotOthello,   &total.OtherType,
-                        &total.OtherBoardSize, &total.NoSquareMove, &total.Turned,
-                        &total.NotTurned,      &total.Unreadable};
-    for (size_t i = 0; i < values.size(); ++i) *sums[i] += values[i];
+    const TValues values = Values(counts[f]);
+    AddRow(table, values, files[f]);
+    for (size_t i = 0; i < values.size(); ++i) total[i] += values[i];
   }
   AddRow(table, total, "(total)");
   table += "players: " + std::to_string(players) + "\n";
