@@ -15,6 +15,7 @@ constexpr std::string_view Where = "ConsoleLine while writing to standard output
 
 std::string* Capture = nullptr;
 std::string* ErrorCapture = nullptr;
+bool Quiet = false;
 
 // Writes all of `text` to `fd`; 0, or the errno value of the failure (ENOSPC for a write that
 // stored nothing).
@@ -41,6 +42,7 @@ void ConsoleLine(std::string_view text) {
   line.reserve(text.size() + 2);
   line += text;
   line += "\r\n";
+  if (Quiet) return;
   if (Capture) {
     *Capture += line;
     return;
@@ -49,12 +51,15 @@ void ConsoleLine(std::string_view text) {
 }
 
 void WriteConsoleNow(std::string_view text) noexcept {
+  if (Quiet) return WriteErrorNow(text);
   if (Capture) {
     Capture->append(text);
     return;
   }
   WriteAll(text);
 }
+
+void QuietConsole(bool quiet) { Quiet = quiet; }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }
 

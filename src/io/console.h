@@ -18,6 +18,10 @@ void ConsoleLine(std::string_view text);
 // which has nowhere left to report to.
 void WriteConsoleNow(std::string_view text) noexcept;
 
+// While `quiet` is set (-q), ConsoleLine writes nothing, and WriteConsoleNow writes to standard
+// error instead, so that a failure's report is still seen.
+void QuietConsole(bool quiet);
+
 // While `sink` is set, lines go to *sink instead of standard output (tests, fuzz harnesses).
 // nullptr restores standard output.
 void CaptureConsole(std::string* sink);

@@ -4,11 +4,13 @@
 // The sequence is fixed: the player table with "???", the database created, "Analysing ...",
 // the analysis pass (count complete games, register names), the header, the export pass (write
 // one record per complete game), the closing line, the player file, and the warning when names
-// did not fit. The first failure ends it by throwing RunFailure.
+// did not fit. The first failure ends it by throwing RunFailure; with KeepGoing, a failure to
+// open, read or decode an input is passed over instead and the run goes on.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "io/files.h"
 #include "run/progress.h"
 #include "run/stats.h"
+#include "run/unique_games.h"
 #include "wthor/player_table.h"
 
 namespace wthorize {
@@ -48,17 +51,28 @@ using TInputLister = std::function<std::vector<TInput>()>;
 struct TOutputs {
   std::string* Database = nullptr;
   std::string* Players = nullptr;
+  std::string* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
   std::function<void()> BetweenPasses;      // called after the header is written (tests)
   unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
-  // A game whose move text cannot be read is passed over, with a line on standard error,
-  // instead of ending the run.
+  // A game whose move text cannot be read, and an input that cannot be opened, read or decoded,
+  // are passed over, with a line on standard error, instead of ending the run.
   bool KeepGoing = false;
-  bool Stats = false;     // the table of what was met, on standard error at the end
-  bool Progress = false;  // the progress line on standard error
+  TStatsFormat Stats = TStatsFormat::None;  // what was met, on standard error at the end
+  bool Progress = false;                    // the progress line on standard error
+  // A complete game whose text is byte for byte one met before in the pass is passed over.
+  bool Unique = false;
+  // The year of the games in the database's header, and its name GGS_YYYY.wtb; with ByYear the
+  // database of the games without a readable date.
+  std::optional<uint16_t> Year;
+  // One database GGS_YYYY.wtb per year of the games' "DT" tags, each with its own header.
+  bool ByYear = false;
+  std::string DatabaseName;  // the database's name instead of GGS_YYYY.wtb (not with ByYear)
+  std::string PlayersName;   // the player file's name instead of GGS.JOU
+  std::optional<std::string> Tournament;  // also GGS.TRN, naming this tournament 0
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
   TRunPlace* Place = nullptr;  // kept up to date when given
@@ -67,10 +81,22 @@ struct TRunOptions {
   std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
 };
 
+// The database of one year of games (ByYear): its games counted in the analysis pass, then its
+// file, created between the passes, and the records written to it.
+struct TYearDatabase {
+  TOutputFile File;
+  int32_t Analysed = 0;
+  int32_t Exported = 0;
+  bool Created = false;
+};
+
 // What the run holds for its whole length, and what each game's effects change.
 struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
+  std::map<uint16_t, TYearDatabase> YearDatabases;  // ByYear: the databases by year
+  TGameTextSet Exported;   // Unique: the texts of the complete games met in this pass
+  int32_t InputGames = 0;  // complete games of the current input counted or written
   const TRunOptions* Options = nullptr;
   TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
   TProgress* Progress = nullptr;
@@ -84,13 +110,18 @@ struct TConversionState {
 // the analysis pass).
 void CommitGame(TConversionState& state, TPass pass, const TGameRead& game);
 
+// How a complete run went: the inputs that KeepGoing passed over.
+struct TRunResult {
+  int32_t InputsPassedOver = 0;
+};
+
 // Runs the whole sequence over the inputs that `list` gives, each read in both passes. On a
 // failure the outputs in the working directory stay as they were before the run.
-void RunConversion(const TInputLister& list, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
 
 // The same over a fixed list.
-void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+TRunResult RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
 
 }  // namespace wthorize

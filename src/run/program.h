@@ -8,10 +8,12 @@
 
 namespace wthorize {
 
-// Exit statuses: a complete run; a failure ended it; a wrong command line.
+// Exit statuses: a complete run; a failure ended it; a wrong command line; a complete run that
+// passed over some inputs (-k).
 inline constexpr int ExitComplete = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInputsPassedOver = 3;
 
 // Makes the process safe to run in any surroundings: descriptors 0, 1 and 2 open (on /dev/null
 // where they were closed), SIGPIPE and SIGXFSZ ignored so that such writes fail instead.

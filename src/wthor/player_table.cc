@@ -36,11 +36,26 @@ void Grow(PlayerTable& table) {
   }
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = ToUpperAscii(c);
+  return folded;
+}
+
 }  // namespace
 
 int32_t FindPlayer(const PlayerTable& table, std::string_view name) {
   if (table.Slots.empty()) return -1;
-  return table.Slots[Probe(table, name)];
+  const int32_t whole = table.Slots[Probe(table, name)];
+  if (whole >= 0 || table.CutNames.empty() || name.size() <= StoredNameBytes) return whole;
+  const auto cut = table.CutNames.find(FoldedName(name.substr(0, StoredNameBytes)));
+  return cut == table.CutNames.end() ? -1 : cut->second;
+}
+
+void AddLoadedPlayer(PlayerTable& table, std::string_view name) {
+  AddPlayer(table, name);
+  if (name.size() == StoredNameBytes)
+    table.CutNames.emplace(FoldedName(name), PlayerCount(table) - 1);  // the first one stays
 }
 
 void AddPlayer(PlayerTable& table, std::string_view name) {
