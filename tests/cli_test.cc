@@ -124,15 +124,15 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
     std::vector<std::string> Args;
     const char* Error;
   } cases[] = {
-      {{"--bogus"}, "wthorize: unknown option '--bogus'\n"},
-      {{"-x"}, "wthorize: unknown option '-x'\n"},
-      {{"-C"}, "wthorize: option '-C' needs an argument\n"},
-      {{"--directory"}, "wthorize: option '--directory' needs an argument\n"},
+      {{"--bogus"}, "wthorize: unrecognized option '--bogus'\n"},
+      {{"-x"}, "wthorize: invalid option -- 'x'\n"},
+      {{"-C"}, "wthorize: option requires an argument -- 'C'\n"},
+      {{"--directory"}, "wthorize: option '--directory' requires an argument\n"},
       {{"-C", "no-such-dir"},
        "wthorize: cannot change to the directory 'no-such-dir': No such file or directory\n"},
       {{"-C", "a.ggf"}, "wthorize: cannot change to the directory 'a.ggf': Not a directory\n"},
-      {{"-j", "0"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not '0'\n"},
-      {{"--jobs=many"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not 'many'\n"},
+      {{"-j", "0"}, "wthorize: option '--jobs' needs a number of jobs from 1 to 1024, not '0'\n"},
+      {{"--jobs=many"}, "wthorize: option '--jobs' needs a number of jobs from 1 to 1024, not 'many'\n"},
       {{"--players-from", "none.jou"},
        "wthorize: cannot start the player table from 'none.jou': File not found\n"},
       {{"--players-from", "a.ggf"},

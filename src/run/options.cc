@@ -75,7 +75,7 @@ constexpr TOption Options[] = {
   {"year", 0, TArgument::Required, "YYYY",
    [](TCommandLine& l, std::string_view a, std::string& e) {
      unsigned long year = 0;
-     if (a.size() != 4 || !ParseNumber(a, 9999, year))
+     if (a.size() != 4 || !ParseNumber(a, 9999, year) || year == 0)
        return BadValue(e, "year", "a year of four digits", a);
      l.Year = static_cast<uint16_t>(year);
      return true;

@@ -23,7 +23,7 @@ std::string Duration(double seconds) {
   return text;
 }
 
-constexpr size_t ShortestName = 9;  // "ab...yz" and room
+constexpr size_t ShortestName = 24;  // a name cut shorter than this gives up the rate first
 
 }  // namespace
 
