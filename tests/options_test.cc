@@ -26,7 +26,8 @@ std::string Summary(const TCommandLine& l) {
   if (l.Decompress) s << " z";
   if (l.KeepGoing) s << " k";
   if (l.Quiet) s << " q";
-  if (l.Stats != TStatsFormat::None) s << " stats=" << (l.Stats == TStatsFormat::Json ? "json" : "text");
+  if (l.Stats != TStatsFormat::None)
+    s << " stats=" << (l.Stats == TStatsFormat::Json ? "json" : "text");
   if (l.Progress) s << " progress=" << *l.Progress;
   if (l.Jobs) s << " jobs=" << *l.Jobs;
   if (!l.PlayersFrom.empty()) s << " from=" << l.PlayersFrom;
@@ -54,7 +55,7 @@ TEST(CommandLine, WhatEachSpellingSets) {
       {{"-C", "a", "-Cb", "--directory=/c", "--dir", "d"}, "files= dirs=a,b,/c,d,"},
       {{"--stats"}, "files= dirs= stats=text"},
       {{"--stats=json"}, "files= dirs= stats=json"},
-      {{"--stats", "json"}, "files=json, dirs= stats=text"},  // an optional argument needs "="
+      {{"--stats", "json"}, "files=json, dirs= stats=text"},   // an optional argument needs "="
       {{"--players", "p.jou"}, "files= dirs= players=p.jou"},  // whole, not a prefix
       {{"--players-from=W.JOU"}, "files= dirs= from=W.JOU"},
       {{"--progress", "--no-progress"}, "files= dirs= progress=0"},
@@ -84,16 +85,19 @@ TEST(CommandLine, RefusedWithGetoptLongsWords) {
       {{"--foo=1"}, "unrecognized option '--foo=1'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-kx"}, "invalid option -- 'x'"},
-      {{"--stats=yes"}, "invalid argument 'yes' for '--stats'; valid arguments are 'text' and "
-                        "'json'"},
+      {{"--stats=yes"},
+       "invalid argument 'yes' for '--stats'; valid arguments are 'text' and "
+       "'json'"},
       {{"--version=1"}, "option '--version' doesn't allow an argument"},
       {{"--help=x"}, "option '--help' doesn't allow an argument"},
       {{"--he=x"}, "option '--help' doesn't allow an argument"},
       {{"--sort=yes"}, "option '--sort' doesn't allow an argument"},
-      {{"--p"}, "option '--p' is ambiguous; possibilities: '--players' '--players-from' "
-                "'--progress'"},
-      {{"--player"}, "option '--player' is ambiguous; possibilities: '--players' "
-                     "'--players-from'"},
+      {{"--p"},
+       "option '--p' is ambiguous; possibilities: '--players' '--players-from' "
+       "'--progress'"},
+      {{"--player"},
+       "option '--player' is ambiguous; possibilities: '--players' "
+       "'--players-from'"},
       {{"--jobs"}, "option '--jobs' requires an argument"},
       {{"-j"}, "option requires an argument -- 'j'"},
       {{"-C"}, "option requires an argument -- 'C'"},
@@ -105,8 +109,9 @@ TEST(CommandLine, RefusedWithGetoptLongsWords) {
       {{"--tournament=" + std::string(26, 't')},
        "option '--tournament' needs a name of at most 25 bytes, not 'tttttttttttttttttttttttttt'"},
       // Control bytes are never written raw, in any message.
-      {{"--stats=\x01\x7f"}, "invalid argument '\\001\\177' for '--stats'; valid arguments are "
-                             "'text' and 'json'"},
+      {{"--stats=\x01\x7f"},
+       "invalid argument '\\001\\177' for '--stats'; valid arguments are "
+       "'text' and 'json'"},
       {{"--version=\x04"}, "option '--version' doesn't allow an argument"},
       {{"--\x1b]0;x\x07"}, "unrecognized option '--\\033]0;x\\007'"},
       {{"-\x1b"}, "invalid option -- '\\033'"},
@@ -133,8 +138,7 @@ TEST(CommandLine, HelpAndVersionFollowTheHouseStyle) {
   const std::string help = UsageText();
   std::istringstream lines(help);
   size_t count = 0;
-  for (std::string text; std::getline(lines, text); ++count)
-    EXPECT_LE(text.size(), 79u) << text;
+  for (std::string text; std::getline(lines, text); ++count) EXPECT_LE(text.size(), 79u) << text;
   EXPECT_GT(count, 20u);
   EXPECT_EQ(help.rfind("Usage: wthorize [OPTION]... [FILE]...\n", 0), 0u);
   EXPECT_NE(help.find("\nOptions:\n"), std::string::npos);
@@ -142,13 +146,14 @@ TEST(CommandLine, HelpAndVersionFollowTheHouseStyle) {
   EXPECT_NE(help.find("\n      --version         output version information and exit\n"),
             std::string::npos);
   EXPECT_NE(help.find(" 3  with -k"), std::string::npos);
-  EXPECT_EQ(help.substr(help.size() - 54), "Report bugs to: the wthorize project's issue tracker.\n");
+  EXPECT_EQ(help.substr(help.size() - 54),
+            "Report bugs to: the wthorize project's issue tracker.\n");
   // Every option of the parser is in the help.
-  for (const char* option : {"--directory=DIR", "--decompress", "--keep-going", "--sort",
-                             "--unique", "--year=YYYY", "--by-year", "--database=FILE",
-                             "--players=FILE", "--tournament=NAME", "--players-from=FILE",
-                             "--stats[=FORMAT]", "--progress", "--no-progress", "--jobs=N",
-                             "--quiet"})
+  for (const char* option :
+       {"--directory=DIR", "--decompress", "--keep-going", "--sort", "--unique", "--year=YYYY",
+        "--by-year", "--database=FILE", "--players=FILE", "--tournament=NAME",
+        "--players-from=FILE", "--stats[=FORMAT]", "--progress", "--no-progress", "--jobs=N",
+        "--quiet"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   const std::string version = VersionText();
   EXPECT_EQ(version.rfind("wthorize (wthorize) 1.", 0), 0u);

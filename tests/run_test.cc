@@ -137,11 +137,21 @@ TEST(GameYear, BothFormsOfGgsDates) {
     const char* Date;
     int Year;  // 0: no readable date
   } cases[] = {
-      {"2003.12.15_01:10:17.MET", 2003}, {"2000-4-16 11:13 EST", 2000}, {"1999.1.2", 1999},
-      {"2001-12-1", 2001},               {"", 0},                       {"2003", 0},
-      {"2003.13.01", 0},                 {"2003.0.01", 0},              {"2003.12-01", 0},
-      {"0000.01.01", 0},                 {"03.12.15", 0},               {"2003/12/15", 0},
-      {"1059123456", 0},                 {"2003.123.1", 0},             {" 2003.1.1", 0},
+      {"2003.12.15_01:10:17.MET", 2003},
+      {"2000-4-16 11:13 EST", 2000},
+      {"1999.1.2", 1999},
+      {"2001-12-1", 2001},
+      {"", 0},
+      {"2003", 0},
+      {"2003.13.01", 0},
+      {"2003.0.01", 0},
+      {"2003.12-01", 0},
+      {"0000.01.01", 0},
+      {"03.12.15", 0},
+      {"2003/12/15", 0},
+      {"1059123456", 0},
+      {"2003.123.1", 0},
+      {" 2003.1.1", 0},
   };
   for (const auto& c : cases) {
     const std::optional<uint16_t> year = YearOfDate(c.Date);
@@ -219,8 +229,12 @@ TEST(Inputs, CompressionByTheFirstBytes) {
   EXPECT_EQ(CompressionOfBytes("\x1f\x8b\x08"), TCompression::Gzip);
   EXPECT_EQ(CompressionOfBytes("BZh9"), TCompression::Bzip2);
   EXPECT_EQ(CompressionOfBytes("BZh0"), TCompression::None);
-  EXPECT_EQ(CompressionOfBytes("\xfd" "7zXZ\0"s), TCompression::Xz);
-  EXPECT_EQ(CompressionOfBytes("\xfd" "7zXZ"), TCompression::None);
+  EXPECT_EQ(CompressionOfBytes("\xfd"
+                               "7zXZ\0"s),
+            TCompression::Xz);
+  EXPECT_EQ(CompressionOfBytes("\xfd"
+                               "7zXZ"),
+            TCompression::None);
   EXPECT_EQ(CompressionOfBytes("(;GM[Othello]"), TCompression::None);
   EXPECT_EQ(CompressionOfBytes(""), TCompression::None);
 }

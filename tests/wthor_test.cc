@@ -172,7 +172,9 @@ TEST(TournamentFile, OneRecordWithTheNameAndItsZeroByte) {
             "47 47 53 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
   bytes.clear();
   WriteTournamentRecords(file, std::string(30, 'n'));
-  EXPECT_EQ(bytes.substr(16), std::string(25, 'n') + '\0');
+  std::string kept(25, 'n');
+  kept.push_back('\0');
+  EXPECT_EQ(bytes.substr(16), kept);
 }
 
 // A player file that a run wrote, with its names cut to 19 bytes, gives the same numbers when
@@ -184,12 +186,23 @@ TEST(PlayerTable, ALoadedNameOf19BytesStandsForTheLongerNamesItBegins) {
     AddLoadedPlayer(table, name);
   EXPECT_EQ(FindPlayer(table, cut + "tuvwxyz"), 1);
   EXPECT_EQ(FindPlayer(table, "ABCDEFGHIJKLMNOPQRStu"), 1);  // letter case ignored
-  EXPECT_EQ(FindPlayer(table, "abcdefghijklmnopqr"), -1);     // shorter: no
+  EXPECT_EQ(FindPlayer(table, "abcdefghijklmnopqr"), -1);    // shorter: no
   EXPECT_EQ(FindPlayer(table, "shortened-by-nothing-at-all"), -1);
   // A whole match comes first, wherever it stands.
   AddPlayer(table, cut + "XYZ");
   EXPECT_EQ(FindPlayer(table, cut + "xyz"), 3);
   EXPECT_EQ(FindPlayer(table, cut + "other"), 1);
+  // Two loaded names of one beginning: distinct longer names claim them in turn, and once all
+  // are claimed the lowest stands for the rest.
+  PlayerTable two;
+  for (const std::string& name : {std::string("???"), cut, std::string("x"), cut})
+    AddLoadedPlayer(two, name);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-one"), 1);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-TWO"), 3);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-ONE"), 1);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-two"), 3);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-three"), 1);
+  EXPECT_EQ(PlayerCount(two), 4);
   // Names added by the run itself never stand for others.
   PlayerTable run = SeededTable();
   AddPlayer(run, cut);
