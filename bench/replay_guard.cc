@@ -9,8 +9,8 @@
 // round of each counts. The converter is measured as built, because how its flip loop is
 // compiled depends on what link-time inlining puts around it: a slip there (a table byte stored
 // as 4 bytes and reloaded as 8, which stalls every flip) makes the whole run 1.4 times as slow.
-// The plain loop depends on none of the replay's code, and both share the machine's load, so
-// the ratio moves with the converter's code alone. Prints both costs a move and the ratio; exits
+// The plain loop depends on none of the replay's code, both are timed in CPU time and share the
+// machine's load, so the ratio moves with the converter's code alone. Prints both costs a move and the ratio; exits
 // with 1 when the ratio passes the bound.
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,12 +35,12 @@
 namespace {
 
 using namespace wthorize;
-using Clock = std::chrono::steady_clock;
 
 // Measured on the 15-core build machine (gcc 12, Release with link-time optimisation, bench/run's
-// file of 20,000 games, the converter reading it twice), on a busy machine: 1.15 with the flip
-// loop as it should be, 1.57-1.63 with the stalled table load. The bound lies between.
-constexpr double DefaultBound = 1.35;
+// file of 20,000 games), busy with other builds: 0.72-0.73 with the flip loop as it should be,
+// 0.95-0.96 with the stalled table load (0.57-0.78 and 0.95-0.97 when the plain loop was timed by
+// the wall clock). The bound lies between.
+constexpr double DefaultBound = 0.85;
 
 struct TPlainGame {
   std::vector<TSquare> Squares;  // passes left out, as the replay stores them
@@ -89,6 +89,12 @@ void ReadGames(const std::string& path, std::vector<TPlainGame>& games) {
   }
 }
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // One run of the converter in `directory`: its CPU seconds, or a negative value when it failed.
 double RunConverter(const char* converter, const char* directory) {
   const pid_t child = fork();
@@ -113,7 +119,7 @@ double RunConverter(const char* converter, const char* directory) {
 
 int main(int argc, char** argv) {
   double bound = DefaultBound;
-  int rounds = 5;
+  int rounds = 7;
   int first = 1;
   for (; first + 1 < argc; first += 2) {
     const std::string_view arg = argv[first];
@@ -153,9 +159,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     converted = std::min(converted, cpu);
-    const Clock::time_point start = Clock::now();
+    // CPU time on both sides: a busy machine's waits for a processor count in neither.
+    const double start = ThreadSeconds();
     PlayPlain(games);
-    plain = std::min(plain, std::chrono::duration<double>(Clock::now() - start).count());
+    plain = std::min(plain, ThreadSeconds() - start);
   }
   const double ratio = converted / plain;
   const double perMove = 1e9 / static_cast<double>(moves);
