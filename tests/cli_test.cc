@@ -251,7 +251,7 @@ TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
   const TProgramResult terminal =
       Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --jobs 2", "/dev/null"});
   EXPECT_EQ(terminal.ExitStatus, 0);
-  EXPECT_NE(terminal.Stdout.find("analysing a.ggf: "), std::string::npos) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("reading a.ggf: "), std::string::npos) << terminal.Stdout;
   EXPECT_NE(terminal.Stdout.find("games/s"), std::string::npos);
   EXPECT_NE(terminal.Stdout.find("\r\x1b[K"), std::string::npos);
   // --no-progress keeps the terminal free of it.
@@ -515,7 +515,7 @@ TEST_F(CommandLineTest, TheProgressLineFitsANarrowTerminal) {
   for (size_t at = terminal.Stdout.find("\r"); at != std::string::npos;
        at = terminal.Stdout.find("\r", at + 1)) {
     const size_t end = terminal.Stdout.find("\x1b[K", at);
-    if (end == std::string::npos || terminal.Stdout.compare(at + 1, 9, "analysing") != 0) continue;
+    if (end == std::string::npos || terminal.Stdout.compare(at + 1, 7, "reading") != 0) continue;
     ++drawings;
     EXPECT_LE(end - at - 1, 39u) << terminal.Stdout.substr(at, end - at);
   }

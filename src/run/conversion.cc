@@ -1,6 +1,12 @@
 #include "run/conversion.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "ggf/move_text.h"
 #include "ggf/parallel_scan.h"
@@ -23,21 +29,93 @@ constexpr std::string_view Where = "the conversion run";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
-// The run reads every input this many times: the analysis, then the export.
-constexpr unsigned PassCount = 2;
-
-void ScanInput(TConversionState& state, const TInput& input, TPass pass, unsigned jobs) {
-  const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, pass, game); };
+// Reads the input with every game's effects; what it found is counted by them (CommitGame).
+void ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
+  const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
   TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                                    : OpenInputStream(input.Name, ScanWhere, input.Compression);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  ScanGgfInputParallel(stream, pass, sink, jobs);
+  // Read as the export pass reads: complete games turned to f5.
+  ScanGgfInputParallel(stream, TPass::Export, sink, jobs);
   CloseInputStream(stream, ScanWhere);
 }
 
-// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
-bool IsInputFailure(const RunFailure& failure) {
-  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+TOutputFile& RecordsFile(TConversionState& state) {
+  return state.Spooled ? state.Spool : state.Database;
+}
+
+uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
+
+std::string DatabaseName(const TRunOptions& options) {
+  if (!options.DatabaseName.empty()) return options.DatabaseName;
+  return options.Year ? GameDatabaseNameOf(*options.Year) : GameDatabaseName;
+}
+
+// The year whose database a complete game goes to (ByYear): its "DT" tag's, else --year's, else
+// 0.
+uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
+  if (const std::optional<uint16_t> year = YearOfDate(GetTag(game.Text, "DT"))) return *year;
+  return state.Options->Year.value_or(0);
+}
+
+// Runs `write` on the database unless a write failed before; holds its failure (see
+// TConversionState::WriteFailure).
+template <typename Write>
+void WriteDatabase(TConversionState& state, Write&& write) {
+  if (state.WriteFailure) return;
+  try {
+    write();
+  } catch (const RunFailure&) {
+    state.WriteFailure = std::current_exception();
+    state.WriteFailureInput = state.Input;
+    state.WriteFailureUnturned = state.Read ? state.Read->Unturned : 0;
+  }
+}
+
+// Whether the database must gather its records in a spool: a file written in place that cannot
+// be rewritten at its start (a FIFO). Makes the spool.
+void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
+  if (database.Memory || lseek(database.Fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
+  const char* directory = std::getenv("TMPDIR");
+  const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) FailIo(FileAction(Where, "creating a temporary file for", database.Name), errno);
+  spool.Fd = fd;
+  spool.Name = database.Name;
+  spooled = true;
+}
+
+// At the end: the count into the header, or the header and the spooled records written.
+void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int32_t count,
+                    uint16_t gamesYear) {
+  if (!spooled) return RewriteGameCount(database, count);
+  FlushGameRecords(spool);
+  WriteGameFileHeader(database, count, gamesYear);
+  const std::unique_ptr<char[]> block(new char[OutputBlockSize]);
+  for (off_t at = 0;;) {
+    ssize_t n;
+    do n = pread(spool.Fd, block.get(), OutputBlockSize, at);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) FailIo(FileAction(Where, "reading back the records of", database.Name), errno);
+    if (n == 0) return;
+    AppendBlock(database, block.get(), static_cast<size_t>(n), Where);
+    at += n;
+  }
+}
+
+// The file that takes the record of a complete game: the database, or with ByYear the database
+// of its year, made with its header when its first game is met.
+TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+  if (!state.Options || !state.Options->ByYear) return RecordsFile(state);
+  const uint16_t year = YearOfGame(state, game);
+  const auto [at, added] = state.YearDatabases.try_emplace(year);
+  TYearDatabase& database = at->second;
+  if (added) {
+    database.File = CreateReplacement(GameDatabaseNameOf(year), Where);
+    SpoolWhenNeeded(database.File, database.Spool, database.Spooled);
+    if (!database.Spooled) WriteGameFileHeader(database.File, 0, year);
+  }
+  ++database.Count;
+  return database.Spooled ? database.Spool : database.File;
 }
 
 void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
@@ -46,37 +124,54 @@ void PassOverInput(TConversionState& state, const TInput& input, const RunFailur
                 ": passed over the rest of this input: " + ShownText(failure.Message) + "\n");
 }
 
-int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPass pass,
-                std::vector<TGameCounts>& counts, std::vector<bool>& passedOver) {
+// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
+bool IsInputFailure(const RunFailure& failure) {
+  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+}
+
+void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
+  const std::string text = "WARNING: " + std::to_string(beyond) +
+                           " player names did not fit into " + name + " (at most " +
+                           std::to_string(players.NumberLimit) +
+                           " names); their games name player 0 instead!";
+  ConsoleLine(text);
+  WriteErrorNow("wthorize: " + ShownText(text) + "\n");
+}
+
+// Reads every input once, in order, with every game's effects; prints each input's line of the
+// analysis section as it is done. Returns the total of complete games; `passedOver` counts the
+// inputs that KeepGoing passed over.
+int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
+                   std::vector<TInputRead>& reads, std::vector<TGameCounts>& counts,
+                   int32_t& passedOver) {
   int32_t total = 0;
-  if (state.Progress)
-    StartProgressPass(*state.Progress, pass == TPass::Analysis ? "analysing" : "exporting",
-                      pass == TPass::Analysis ? 0 : 1);
-  state.Exported = TGameTextSet();
+  if (state.Progress) StartProgressPass(*state.Progress, "reading", 0);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
-    state.Counts = pass == TPass::Export && i < counts.size() ? &counts[i] : nullptr;
+    reads.emplace_back();
+    state.Read = &reads.back();
+    state.Input = i;
+    state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
-    state.InputGames = 0;
     try {
-      ScanInput(state, input, pass, state.Options->Jobs);
+      ScanInput(state, input, state.Options->Jobs);
     } catch (const RunFailure& failure) {
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
-      // The games before the failure stay, as the same failure stops the other pass there too;
-      // the input is named once.
-      if (!passedOver[i]) PassOverInput(state, input, failure);
-      passedOver[i] = true;
+      // The games read before the failure keep their effects.
+      PassOverInput(state, input, failure);
+      ++passedOver;
     }
-    const int32_t count = state.InputGames;
     state.Place->File.clear();
+    const int32_t count = reads.back().Complete;
     // The file's records are on the disk before its line: a full disk fails within the file.
-    FlushGameRecords(state.Database);
-    for (auto& [year, database] : state.YearDatabases)
-      if (database.Created) FlushGameRecords(database.File);
+    WriteDatabase(state, [&] {
+      FlushGameRecords(RecordsFile(state));
+      for (auto& [year, database] : state.YearDatabases)
+        FlushGameRecords(database.Spooled ? database.Spool : database.File);
+    });
     if (state.Progress) ClearProgress(*state.Progress);
-    ConsoleLine((pass == TPass::Analysis ? "     GGS Database (" : "     Exported GGS Database (") +
-                input.Name + "): " + std::to_string(count) + " games");
+    ConsoleLine("     GGS Database (" + input.Name + "): " + std::to_string(count) + " games");
     // Drawn again below the file's line, so that a run of small files shows its progress too.
     if (state.Progress) {
       FinishProgressFile(*state.Progress);
@@ -84,11 +179,30 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
     }
     total += count;
   }
+  state.Read = nullptr;
   state.Counts = nullptr;
   return total;
 }
 
-// The inputs' bytes, from the sizes of the files (decoded archives count by their own size).
+// The export section's lines of every input, from what the read found: a line for each game
+// that could not be turned to f5, then the input's own line; a failure to write the database
+// where it belongs among them. Returns their total.
+int32_t PrintExportLines(const TConversionState& state, const std::vector<TInput>& inputs,
+                         const std::vector<TInputRead>& reads) {
+  int32_t total = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const bool fails = state.WriteFailure && state.WriteFailureInput == i;
+    const int32_t unturned = fails ? state.WriteFailureUnturned : reads[i].Unturned;
+    for (int32_t k = 0; k < unturned; ++k) ConsoleLine("ERROR: I could not konvert moves to E5!");
+    if (fails) std::rethrow_exception(state.WriteFailure);
+    ConsoleLine("     Exported GGS Database (" + inputs[i].Name +
+                "): " + std::to_string(reads[i].Complete) + " games");
+    total += reads[i].Complete;
+  }
+  return total;
+}
+
+// The bytes to read, from the sizes of the files (decoded archives count by their own size).
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;
   for (const TInput& input : inputs) {
@@ -101,8 +215,7 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
-void PassOverUnreadable(TConversionState& state, TPass pass, const TGameRead& game) {
-  if (pass != TPass::Analysis) return;
+void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
   std::string line = "wthorize: " + (state.Place ? ShownText(state.Place->File) : std::string()) +
                      ":" + std::to_string(game.Line) + ": passed over a game whose move " +
@@ -111,78 +224,47 @@ void PassOverUnreadable(TConversionState& state, TPass pass, const TGameRead& ga
   WriteErrorNow(line);
 }
 
-// The year whose database a complete game goes to (ByYear).
-uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
-  if (const std::optional<uint16_t> year = YearOfDate(GetTag(game.Text, "DT"))) return *year;
-  return state.Options->Year.value_or(0);
-}
-
-uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
-
-std::string DatabaseName(const TRunOptions& options) {
-  if (!options.DatabaseName.empty()) return options.DatabaseName;
-  return options.Year ? GameDatabaseNameOf(*options.Year) : GameDatabaseName;
-}
-
-void CreateYearDatabase(uint16_t year, TYearDatabase& database) {
-  database.File = CreateReplacement(GameDatabaseNameOf(year), Where);
-  WriteGameFileHeader(database.File, database.Analysed, year);
-  database.Created = true;
-}
-
-// The database of the year of a complete game of the export pass; one that the analysis pass
-// did not meet (the input changed) is made now, its count set at the end.
-TOutputFile& ExportDatabaseOf(TConversionState& state, const TGameRead& game) {
-  if (!state.Options || !state.Options->ByYear) return state.Database;
-  TYearDatabase& database = state.YearDatabases[YearOfGame(state, game)];
-  if (!database.Created) CreateYearDatabase(YearOfGame(state, game), database);
-  ++database.Exported;
-  return database.File;
-}
-
-void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
-  const std::string text = "WARNING: " + std::to_string(beyond) +
-                           " player names did not fit into " + name + " (at most " +
-                           std::to_string(players.NumberLimit) +
-                           " names); their games name player 0 instead!";
-  ConsoleLine(text);
-  WriteErrorNow("wthorize: " + ShownText(text) + "\n");
-}
-
 }  // namespace
 
-void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
+void CommitGame(TConversionState& state, const TGameRead& game) {
   const TRunOptions* options = state.Options;
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
   if (game.Kind != TGameKind::Standard || game.Replay.Unreadable) {
     if (state.Counts) CountGame(*state.Counts, game);
     if (game.Kind != TGameKind::Standard) return;
-    if (options && options->KeepGoing) return PassOverUnreadable(state, pass, game);
+    if (options && options->KeepGoing) return PassOverUnreadable(state, game);
     if (state.Place) {
       state.Place->Line = game.Line;
       state.Place->MoveText = std::string(MoveTextBeforeSlash(game.Replay.BadMove));
     }
     FailMoveText(game.Replay.BadMove);
   }
+  // A game met before, byte for byte, has had all its effects: its names are registered.
   const bool duplicate =
-      game.Replay.Complete && options && options->Unique && !state.Exported.Insert(game.Text);
+      game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
-  if (pass == TPass::Analysis || !game.Replay.Complete) {
+  // Both names are registered, black first, as the game is met; a complete game's record then
+  // names them by those numbers (WriteGameRecord registers, which finds them).
+  if (!game.Replay.Complete) {
     RegisterPlayer(state.Players, game.Game.BlackName);
     RegisterPlayer(state.Players, game.Game.WhiteName);
-    if (game.Replay.Complete) {
-      ++state.InputGames;
-      if (options && options->ByYear) ++state.YearDatabases[YearOfGame(state, game)].Analysed;
-    }
     return;
   }
-  if (!game.Normalized) {
-    if (state.Progress) ClearProgress(*state.Progress);
-    ConsoleLine("ERROR: I could not konvert moves to E5!");
+  if (state.Read) ++state.Read->Complete;
+  if (!game.Normalized && state.Read) ++state.Read->Unturned;
+  if (state.WriteFailure) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+    return;
   }
-  WriteGameRecord(ExportDatabaseOf(state, game), state.Players, game.Game);
-  ++state.InputGames;
+  WriteDatabase(state,
+                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
+  // A database of its year that could not be made or written: the names still count.
+  if (state.WriteFailure) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+  }
 }
 
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
@@ -197,7 +279,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   } else {
     AddPlayer(state.Players, "???");
   }
-  // With ByYear the years are known only after the analysis pass: the databases come then.
+  // With ByYear each database is made when the first game of its year is met.
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                       : CreateReplacement(DatabaseName(options), Where);
@@ -211,38 +293,42 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
-    StartProgress(progress, TotalBytes(inputs), PassCount);
+    StartProgress(progress, TotalBytes(inputs), 1);
     state.Progress = &progress;
   }
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
-  std::vector<bool> passedOver(inputs.size());
-  const int32_t analysed = RunPass(state, inputs, TPass::Analysis, counts, passedOver);
-  ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(analysed) +
-              " GGS games (8x8 standard) to WTHOR database");
-  if (options.AfterPass) options.AfterPass(TPass::Analysis, analysed, state.Players);
-  if (options.ByYear) {
-    for (auto& [year, database] : state.YearDatabases) CreateYearDatabase(year, database);
-  } else {
-    WriteGameFileHeader(state.Database, analysed, HeaderYear(options));
+  // The count is not known before every input has been read: 0 until the end.
+  if (!options.ByYear) {
+    SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
+    if (!state.Spooled)
+      WriteDatabase(state, [&] { WriteGameFileHeader(state.Database, 0, HeaderYear(options)); });
   }
-  if (options.BetweenPasses) options.BetweenPasses();
-  const int32_t exported = RunPass(state, inputs, TPass::Export, counts, passedOver);
+  std::vector<TInputRead> reads;
+  reads.reserve(inputs.size());
+  TRunResult result;
+  const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
   ClearProgress(progress);
+  ConsoleLine("Exporting #" + std::to_string(total) +
+              " GGS games (8x8 standard) to WTHOR database");
+  if (options.AfterPass) options.AfterPass(TPass::Analysis, total, state.Players);
+  if (options.AfterAnalysisLines) options.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);
-  // Input that changed between the passes must still give databases that agree with themselves.
+  std::vector<TOutputFile*> databases;
   if (options.ByYear) {
     for (auto& [year, database] : state.YearDatabases) {
-      if (database.Exported != database.Analysed)
-        RewriteGameCount(database.File, database.Exported);
+      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year);
       FlushGameRecords(database.File);
-      ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Exported) +
+      databases.push_back(&database.File);
+      ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
                   " games");
     }
   } else {
-    if (exported != analysed) RewriteGameCount(state.Database, exported);
+    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options));
     FlushGameRecords(state.Database);
+    databases.push_back(&state.Database);
   }
   const std::string playersName =
       options.PlayersName.empty() ? PlayerFileName : options.PlayersName;
@@ -266,12 +352,6 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
   // Only a run that got this far replaces the old outputs, the databases first: a player file
   // is of no use without the database whose numbers it names.
-  std::vector<TOutputFile*> databases;
-  if (options.ByYear) {
-    for (auto& [year, database] : state.YearDatabases) databases.push_back(&database.File);
-  } else {
-    databases.push_back(&state.Database);
-  }
   for (TOutputFile* database : databases) CommitReplacement(*database, Where);
   if (options.Tournament) CommitReplacement(tournamentFile, TournamentFileWhere);
   CommitReplacement(playerFile, PlayerFileWhere);
@@ -279,8 +359,6 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (options.Tournament) SyncReplacementDirectory(tournamentFile, TournamentFileWhere);
   SyncReplacementDirectory(playerFile, PlayerFileWhere);
   EndProgress(progress);
-  TRunResult result;
-  for (const bool passed : passedOver) result.InputsPassedOver += passed;
   if (options.Stats != TStatsFormat::None) {
     std::vector<std::string> names;
     for (const TInput& input : inputs) names.push_back(input.Name);

@@ -32,7 +32,7 @@ struct TPlayerFigures {
   int32_t Beyond = 0;
 };
 
-// Counts one game as the export pass met it; `duplicate`: a complete game passed over by
+// Counts one game as the read met it; `duplicate`: a complete game passed over by
 // --unique, counted as that alone.
 void CountGame(TGameCounts& counts, const TGameRead& game, bool duplicate = false);
 
