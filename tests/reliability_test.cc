@@ -460,7 +460,7 @@ TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   const mode_t mask = umask(027);
   std::vector<mode_t> whileWritten;
   wthorize::TRunOptions options;
-  options.BetweenPasses = [&] {
+  options.AfterAnalysisLines = [&] {
     for (const std::string& name : Entries()) {
       struct stat info;
       if (name.find(".wthorize-tmp") != std::string::npos && stat(name.c_str(), &info) == 0)
