@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "games.h"
+#include "io/shown.h"
 #include "run_fixture.h"
 
 namespace {
@@ -498,11 +499,11 @@ TEST_F(CommandLineTest, QuietAndJsonStats) {
       << quiet.Stderr;
   const std::string end = ",\"players\":7,\"players_not_written\":0}\n";
   EXPECT_EQ(quiet.Stderr.substr(quiet.Stderr.size() - end.size()), end);
-  // A failure's report still reaches a person: on standard error.
+  // A failure still reaches a person: by its line on standard error.
   const TProgramResult failed = RunWthorize({"-q", "missing.ggf"});
   EXPECT_EQ(failed.ExitStatus, 1);
   EXPECT_EQ(failed.Stdout, "");
-  EXPECT_NE(failed.Stderr.find("File not found.\r\n"), std::string::npos) << failed.Stderr;
+  EXPECT_EQ(failed.Stderr, "wthorize: missing.ggf: File not found\n");
 }
 
 TEST_F(CommandLineTest, TheProgressLineFitsANarrowTerminal) {
@@ -520,6 +521,52 @@ TEST_F(CommandLineTest, TheProgressLineFitsANarrowTerminal) {
     EXPECT_LE(end - at - 1, 39u) << terminal.Stdout.substr(at, end - at);
   }
   EXPECT_GT(drawings, 0u) << terminal.Stdout;
+}
+
+TEST(Shown, ControlBytesAreEscapedAsLsShowsThem) {
+  const struct {
+    std::string Text, Shown;
+  } cases[] = {
+      {"", ""},
+      {"plain name.ggf", "plain name.ggf"},
+      {"e\033]0;TITLE\007\033[2J.ggf", "e\\033]0;TITLE\\007\\033[2J.ggf"},
+      {"forged\nline\r", "forged\\012line\\015"},
+      {"\x1f \x7f \x80\xe9\xff \\", "\\037 \\177 \x80\xe9\xff \\"},
+      {"\0"s, "\\000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wthorize::Shown(c.Text), c.Shown) << c.Text;
+}
+
+// A name that would retitle and clear a terminal: shown escaped wherever a person reads it,
+// written as it is into a file or a pipe.
+TEST_F(CommandLineTest, NamesAndMoveTextsWithControlBytes) {
+  const std::string name = "e\033]0;TITLE\007\033[2J.ggf";
+  const std::string shown = "e\\033]0;TITLE\\007\\033[2J.ggf";
+  WriteFile(name, GameLine("a", "b") + GameLine("c", "d", "]B[f5]W[d\033z]"));
+  const TProgramResult failing = RunWthorize();
+  EXPECT_EQ(failing.ExitStatus, 1);
+  EXPECT_NE(failing.Stdout.find("\"d\033z\""), std::string::npos);  // a pipe: as it is
+  EXPECT_EQ(failing.Stderr, "wthorize: " + shown +
+                                ":2: the move \"d\\033z\" cannot be read: \"\\033\" is not a "
+                                "valid row digit\n")
+      << failing.Stderr;
+  const TProgramResult kept = RunWthorize({"-k", "--stats"});
+  EXPECT_EQ(kept.ExitStatus, 0);
+  EXPECT_NE(kept.Stdout.find("     GGS Database (" + name + "): 1 games\r\n"), std::string::npos);
+  EXPECT_EQ(kept.Stderr.find('\033'), std::string::npos) << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("wthorize: " + shown +
+                             ":2: passed over a game whose move "
+                             "\"d\\033z\" cannot be read\n"),
+            std::string::npos)
+      << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("  " + shown + "\n"), std::string::npos);  // the --stats row
+  // On a terminal (script puts the program on one) the report and the progress line escape it.
+  const TProgramResult terminal =
+      Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " -k --progress", "/dev/null"});
+  EXPECT_EQ(terminal.ExitStatus, 0);
+  EXPECT_EQ(terminal.Stdout.find("\033]0;"), std::string::npos);
+  EXPECT_NE(terminal.Stdout.find("     GGS Database (" + shown + "): 1 games"), std::string::npos)
+      << terminal.Stdout;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(CommandLine, HelpAndVersionFollowTheHouseStyle) {
   EXPECT_NE(help.find("\n  -h, --help            display this help and exit\n"), std::string::npos);
   EXPECT_NE(help.find("\n      --version         output version information and exit\n"),
             std::string::npos);
-  EXPECT_NE(help.find(" 3  with -k"), std::string::npos);
+  EXPECT_NE(help.find(" 3      with -k"), std::string::npos);
   EXPECT_EQ(help.substr(help.size() - 54),
             "Report bugs to: the wthorize project's issue tracker.\n");
   // Every option of the parser is in the help.

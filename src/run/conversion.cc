@@ -14,8 +14,10 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/replacement_set.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
 #include "run/game_year.h"
-#include "run/shown.h"
 #include "wthor/game_database.h"
 #include "wthor/player_file.h"
 #include "wthor/tournament_file.h"
@@ -45,6 +47,10 @@ TOutputFile& RecordsFile(TConversionState& state) {
 }
 
 uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
+
+std::string PlayersName(const TRunOptions& options) {
+  return options.PlayersName.empty() ? PlayerFileName : options.PlayersName;
+}
 
 std::string DatabaseName(const TRunOptions& options) {
   if (!options.DatabaseName.empty()) return options.DatabaseName;
@@ -120,8 +126,8 @@ TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
 
 void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
   if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow("wthorize: " + ShownText(input.Name) +
-                ": passed over the rest of this input: " + ShownText(failure.Message) + "\n");
+  WriteErrorNow("wthorize: " + Shown(input.Name) +
+                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
 }
 
 // A failure to open, read, decode or close the input itself, which KeepGoing passes over.
@@ -135,7 +141,7 @@ void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std:
                            std::to_string(players.NumberLimit) +
                            " names); their games name player 0 instead!";
   ConsoleLine(text);
-  WriteErrorNow("wthorize: " + ShownText(text) + "\n");
+  WriteErrorNow("wthorize: " + Shown(text) + "\n");
 }
 
 // Reads every input once, in order, with every game's effects; prints each input's line of the
@@ -215,18 +221,26 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
+void ReportFinishedCommit(const std::vector<std::string>& files) {
+  std::string line =
+      "wthorize: finished replacing the outputs that an interrupted run left half done:";
+  for (const std::string& file : files) line += " " + Shown(file);
+  WriteErrorNow(line + "\n");
+}
+
 void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
-  std::string line = "wthorize: " + (state.Place ? ShownText(state.Place->File) : std::string()) +
-                     ":" + std::to_string(game.Line) + ": passed over a game whose move " +
-                     Quoted(ShownText(text), 40) + " cannot be read\n";
+  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
+                     std::to_string(game.Line) + ": passed over a game whose move " +
+                     Quoted(text, 40) + " cannot be read";
   if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow(line);
+  WriteErrorNow(Shown(line) + "\n");
 }
 
 }  // namespace
 
 void CommitGame(TConversionState& state, const TGameRead& game) {
+  ThrowIfStopped();
   const TRunOptions* options = state.Options;
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
   if (game.Kind != TGameKind::Standard || game.Replay.Unreadable) {
@@ -279,7 +293,19 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   } else {
     AddPlayer(state.Players, "???");
   }
-  // With ByYear each database is made when the first game of its year is met.
+  // One run at a time writes into the outputs' directories; a commit that a killed run left
+  // half done is finished first, and its temporary files are removed. With ByYear each database
+  // is made when the first game of its year is met, in the working directory, which the name
+  // of the one for the games without a date locks.
+  std::vector<std::string> outputNames;
+  if (options.ByYear)
+    outputNames.push_back(GameDatabaseNameOf(options.Year.value_or(0)));
+  else if (!outputs.Database)
+    outputNames.push_back(DatabaseName(options));
+  if (!outputs.Players) outputNames.push_back(PlayersName(options));
+  if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
+  const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
+  if (!prepared.Finished.empty()) ReportFinishedCommit(prepared.Finished);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                       : CreateReplacement(DatabaseName(options), Where);
@@ -330,8 +356,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
     FlushGameRecords(state.Database);
     databases.push_back(&state.Database);
   }
-  const std::string playersName =
-      options.PlayersName.empty() ? PlayerFileName : options.PlayersName;
+  const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
   if (outputs.Players) {
     playerFile = MemoryOutputFile(outputs.Players);
@@ -350,14 +375,12 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   }
   const int32_t beyond = PlayersBeyondLimit(state.Players);
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
-  // Only a run that got this far replaces the old outputs, the databases first: a player file
-  // is of no use without the database whose numbers it names.
-  for (TOutputFile* database : databases) CommitReplacement(*database, Where);
-  if (options.Tournament) CommitReplacement(tournamentFile, TournamentFileWhere);
-  CommitReplacement(playerFile, PlayerFileWhere);
-  for (TOutputFile* database : databases) SyncReplacementDirectory(*database, Where);
-  if (options.Tournament) SyncReplacementDirectory(tournamentFile, TournamentFileWhere);
-  SyncReplacementDirectory(playerFile, PlayerFileWhere);
+  // Only a run that got this far replaces the old outputs, all of them together: a player
+  // file is of no use without the database whose numbers it names.
+  std::vector<TOutputFile*> committed = databases;
+  if (options.Tournament) committed.push_back(&tournamentFile);
+  committed.push_back(&playerFile);
+  CommitReplacements(committed);
   EndProgress(progress);
   if (options.Stats != TStatsFormat::None) {
     std::vector<std::string> names;

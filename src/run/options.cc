@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/shown.h"
+#include "io/shown.h"
 
 namespace wthorize {
 
@@ -37,7 +37,7 @@ bool ParseNumber(std::string_view text, unsigned long limit, unsigned long& valu
 bool BadValue(std::string& error, std::string_view option, std::string_view wanted,
               std::string_view argument) {
   error = "option '--" + std::string(option) + "' needs " + std::string(wanted) + ", not '" +
-          ShownText(argument) + "'";
+          Shown(argument) + "'";
   return false;
 }
 
@@ -122,7 +122,7 @@ constexpr TOption Options[] = {
      } else if (a == "json") {
        l.Stats = TStatsFormat::Json;
      } else {
-       e = "invalid argument '" + ShownText(a) + "' for '--stats'; valid arguments are 'text' "
+       e = "invalid argument '" + Shown(a) + "' for '--stats'; valid arguments are 'text' "
            "and 'json'";
        return false;
      }
@@ -154,7 +154,8 @@ constexpr TOption Options[] = {
    "alone)"},
   {"quiet", 'q', TArgument::None, nullptr,
    [](TCommandLine& l, std::string_view, std::string&) { return l.Quiet = true; },
-   "print no report on standard output (a failure's report goes to standard error)"},
+   "print no report on standard output (the lines on standard error stay, a failure's "
+   "among them)"},
   {"help", 'h', TArgument::None, nullptr,
    [](TCommandLine& l, std::string_view, std::string&) { return l.Help = true; },
    "display this help and exit"},
@@ -192,11 +193,11 @@ bool ParseLong(const std::vector<std::string>& args, size_t& i, TCommandLine& li
   }
   if (!found) {
     if (prefixed.empty()) {
-      error = "unrecognized option '" + ShownText(word) + "'";
+      error = "unrecognized option '" + Shown(word) + "'";
       return false;
     }
     if (prefixed.size() > 1) {
-      error = "option '" + ShownText(word) + "' is ambiguous; possibilities:";
+      error = "option '" + Shown(word) + "' is ambiguous; possibilities:";
       for (const TOption* option : prefixed) error += " '--" + std::string(option->Long) + "'";
       return false;
     }
@@ -235,7 +236,7 @@ bool ParseShort(const std::vector<std::string>& args, size_t& i, TCommandLine& l
   for (size_t k = 1; k < word.size(); ++k) {
     const TOption* option = ShortOption(word[k]);
     if (!option) {
-      error = "invalid option -- '" + ShownText(word.substr(k, 1)) + "'";
+      error = "invalid option -- '" + Shown(word.substr(k, 1)) + "'";
       return false;
     }
     if (option->Argument == TArgument::None) {
@@ -329,10 +330,11 @@ std::string UsageText() {
       "The outputs are replaced only when the whole run succeeds.\n"
       "\n"
       "Exit status:\n"
-      " 0  the run is complete\n"
-      " 1  a failure ended the run (the report says which); the outputs are unchanged\n"
-      " 2  a wrong command line; nothing was opened or created\n"
-      " 3  with -k: the run is complete, but some inputs were passed over\n"
+      " 0      the run is complete\n"
+      " 1      a failure ended the run (the report says which); nothing is changed\n"
+      " 2      a wrong command line; nothing was opened or created\n"
+      " 3      with -k: the run is complete, but some inputs were passed over\n"
+      " 128+N  signal N (SIGINT, SIGTERM, SIGHUP) stopped the run; nothing is changed\n"
       "\n"
       "Examples:\n"
       "  wthorize -z -C ~/ggs --by-year --stats   a whole downloaded archive, by year\n"

@@ -12,10 +12,11 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
 #include "run/inputs.h"
 #include "run/jobs.h"
 #include "run/options.h"
-#include "run/shown.h"
 #include "wthor/game_database.h"
 #include "wthor/player_file.h"
 #include "wthor/player_file_reading.h"
@@ -26,7 +27,7 @@ namespace wthorize {
 namespace {
 
 int UsageError(const std::string& message) {
-  WriteErrorNow("wthorize: " + message + "\n" + UsageHint + "\n");
+  WriteErrorNow("wthorize: " + Shown(message) + "\n" + UsageHint + "\n");
   return ExitUsage;
 }
 
@@ -61,7 +62,7 @@ std::string OutputProblem(const TCommandLine& line) {
                                                       : std::string(GameDatabaseName);
   const std::string players = line.Players.empty() ? PlayerFileName : line.Players;
   if (!line.ByYear && database == players)
-    return "the database and the player file cannot both be '" + ShownText(players) + "'";
+    return "the database and the player file cannot both be '" + Shown(players) + "'";
   if (line.Tournament && (players == TournamentFileName || database == TournamentFileName))
     return "the tournament file " + std::string(TournamentFileName) +
            " cannot also be another output";
@@ -77,14 +78,14 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
     std::vector<std::pair<std::string, std::string>> repeats;
     inputs = WithoutRepeatedFiles(std::move(inputs), repeats);
     for (const auto& [later, first] : repeats)
-      WriteErrorNow("wthorize: " + ShownText(later) + ": the same file as " + ShownText(first) +
+      WriteErrorNow("wthorize: " + Shown(later) + ": the same file as " + Shown(first) +
                     ", read once\n");
   } else {
     const std::string shown = line.Directories.empty() ? "." : JoinedDirectory(line.Directories);
     size_t leftOut = 0;
     inputs = ListGgfInputs(shown, line.Decompress, line.Sort, &leftOut);
     if (inputs.empty())
-      WriteErrorNow("wthorize: no *.ggf file in " + ShownText(ShownDirectory(line)) + "\n");
+      WriteErrorNow("wthorize: no *.ggf file in " + Shown(ShownDirectory(line)) + "\n");
     if (leftOut > 0)
       WriteErrorNow("wthorize: " + std::to_string(leftOut) +
                     (leftOut == 1 ? " compressed archive" : " compressed archives") +
@@ -92,7 +93,7 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
   }
   if (!line.Unique)
     for (const auto& [archive, plain] : ArchivesBesidePlainFiles(inputs))
-      WriteErrorNow("wthorize: " + ShownText(archive) + " and " + ShownText(plain) +
+      WriteErrorNow("wthorize: " + Shown(archive) + " and " + Shown(plain) +
                     " may hold the same games: --unique reads each game once\n");
   return inputs;
 }
@@ -119,20 +120,28 @@ bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::strin
   return true;
 }
 
-// The line on standard error that names where the run failed, when it was reading an input.
-void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
+// The line on standard error that says why the run failed: where it was reading an input, that
+// input (and the move that cannot be read); else what could not be done, in the operating
+// system's words.
+void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
   // Only a failure of the input itself: a full disk while a file is read is the database's.
   const bool ofInput =
       failure.Kind == FailureKind::NumberConversion || failure.Where.rfind(ScanWhere, 0) == 0;
-  if (place.File.empty() || !ofInput) return;
-  std::string line = "wthorize: " + place.File;
-  if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
-    line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
-            " cannot be read: " + failure.Message;
+  std::string line;
+  if (!place.File.empty() && ofInput) {
+    line = place.File;
+    if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
+      line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
+              " cannot be read: " + failure.Message;
+    } else {
+      line += ": " + failure.Message;
+    }
+  } else if (!failure.Brief.empty()) {
+    line = failure.Brief;
   } else {
-    line += ": " + failure.Message;
+    line = failure.Where + ": " + failure.Message;
   }
-  WriteErrorNow(line + "\n");
+  WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
@@ -143,10 +152,22 @@ int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlac
   } catch (const RunFailure& caught) {
     failure = caught;
   } catch (const std::bad_alloc&) {
-    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory");
+    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory",
+                         "out of memory");
+  } catch (const RunStopped& stopped) {
+    // The outputs' temporary files are gone with the unwinding; the old outputs stand.
+    WriteErrorNow(std::string("wthorize: stopped by ") + StopSignalName(stopped.Signal) +
+                  "; the outputs were left as they were\n");
+    return ExitSignalBase + stopped.Signal;
   }
-  WriteConsoleNow(FailureReport(failure));
-  ReportPlace(place, failure);
+  // A name or a move text in the report is a terminal's control sequence only on a terminal.
+  RunFailure shown = failure;
+  if (ConsoleIsTerminal()) {
+    shown.Where = Shown(failure.Where);
+    shown.Message = Shown(failure.Message);
+  }
+  WriteConsoleNow(FailureReport(shown));
+  ReportFailureLine(place, failure);
   return ExitFailure;
 }
 
@@ -185,7 +206,7 @@ int RunWthorize(const std::vector<std::string>& args) {
     if (chdir(line.Directories[i].c_str()) != 0) {
       const std::vector<std::string> upTo(line.Directories.begin(),
                                           line.Directories.begin() + static_cast<long>(i) + 1);
-      return UsageError("cannot change to the directory '" + ShownText(JoinedDirectory(upTo)) +
+      return UsageError("cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
                         "': " + std::strerror(errno));
     }
   QuietConsole(line.Quiet);
@@ -205,12 +226,13 @@ int RunWthorize(const std::vector<std::string>& args) {
     std::vector<std::string> names;
     if (!ReadPlayerFileBytes(line.PlayersFrom, bytes, reason) ||
         !ReadPlayerFileNames(bytes, names, reason))
-      return UsageError("cannot start the player table from '" + ShownText(line.PlayersFrom) +
+      return UsageError("cannot start the player table from '" + Shown(line.PlayersFrom) +
                         "': " + reason);
     options.InitialPlayers = std::move(names);
   }
   TRunPlace place;
   options.Place = &place;
+  CatchStopSignals();
   const TInputLister list = [&] { return ListInputs(line); };
   const int status = Convert(list, options, place);
   QuietConsole(false);

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "io/console.h"
-#include "run/shown.h"
+#include "io/shown.h"
 
 namespace wthorize {
 
@@ -58,7 +58,7 @@ std::string ProgressText(const TProgress& progress, double seconds, double passS
                                ? ", " + Duration(seconds * (1 - part) / part) + " left"
                                : "";
   const size_t room = columns > 1 ? columns - 1 : 0;
-  const std::string name = ShownText(progress.File);
+  const std::string name = Shown(progress.File);
   const std::string head = progress.Pass + " ";
   // The parts in the order they are given up: the time left, then the rate.
   std::string rest = figures + speed + left;

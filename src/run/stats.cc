@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "run/shown.h"
+#include "io/shown.h"
 
 namespace wthorize {
 
@@ -87,7 +87,7 @@ void AddRow(std::string& table, const TCells& cells, const std::array<size_t, 12
     table += ' ';
   }
   table += ' ';
-  table += ShownText(name);
+  table += Shown(name);
   table += '\n';
 }
 
