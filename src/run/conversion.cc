@@ -23,7 +23,7 @@ constexpr uint64_t GamesPerTick = 4096;
 int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass, unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, pass, game); };
   TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                   : OpenInputStream(input.Name, ScanWhere, input.Compression);
+                                   : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   const int32_t count = ScanGgfInputParallel(stream, pass, sink, jobs);
   CloseInputStream(stream, ScanWhere);
