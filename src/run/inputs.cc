@@ -30,7 +30,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress) {
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
   if (!directory) {
     const int error = errno;
-    FailIo(FileAction(Where, "listing", shownAs), error);
+    FailFile(Where, "listing", shownAs, error);
   }
   for (;;) {
     errno = 0;
@@ -42,7 +42,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress) {
   // readdir ends the listing with a null both at its end and on an error; only errno tells.
   if (errno != 0) {
     const int error = errno;
-    FailIo(FileAction(Where, "listing", shownAs), error);
+    FailFile(Where, "listing", shownAs, error);
   }
   return inputs;
 }
