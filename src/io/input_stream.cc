@@ -1,6 +1,11 @@
 #include "io/input_stream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+
+#include "io/failure.h"
 
 namespace wthorize {
 
@@ -9,6 +14,9 @@ TInputStream OpenInputStream(std::string_view name, std::string_view where,
   TInputStream stream;
   stream.Name = std::string(name);
   stream.File = OpenInputFile(name, where);
+  struct stat info;
+  if (fstat(stream.File.Fd, &info) != 0) FailIo(FileAction(where, "opening", name), errno);
+  stream.Unread = static_cast<uint64_t>(info.st_size);
   stream.Block.reset(new char[InputBlockSize]);
   if (compression != TCompression::None) {
     stream.DecodeWhere = FileAction(where, "reading", name);
@@ -28,6 +36,19 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
   return stream;
 }
 
+namespace {
+
+// The next raw block of the file, within the size it had when it was opened.
+size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where) {
+  const size_t capacity = static_cast<size_t>(std::min<uint64_t>(stream.Unread, InputBlockSize));
+  const size_t n = capacity == 0 ? 0 : ReadBlock(stream.File, buffer, capacity, where);
+  stream.Unread -= n;
+  if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+  return n;
+}
+
+}  // namespace
+
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
   if (stream.InMemory) {
     size_t size = stream.Memory.size();
@@ -40,14 +61,11 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     return block;
   }
   if (!stream.Decoder.State) {
-    const size_t n = ReadBlock(stream.File, stream.Block.get(), InputBlockSize, where);
-    if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
-    return std::string_view(stream.Block.get(), n);
+    return std::string_view(stream.Block.get(), ReadFileBlock(stream, stream.Block.get(), where));
   }
   for (;;) {
     if (!stream.MoreDecoded && stream.RawRest.empty()) {
-      const size_t n = ReadBlock(stream.File, stream.Raw.get(), InputBlockSize, where);
-      if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+      const size_t n = ReadFileBlock(stream, stream.Raw.get(), where);
       if (n == 0) {
         FinishDecompressing(stream.Decoder, stream.DecodeWhere);
         return {};

@@ -1,6 +1,10 @@
 // The bytes of one input, block by block: a file read in 1 MiB blocks (decoded on the way when
 // it is a compressed archive), or bytes in memory cut into blocks of chosen sizes (tests and
 // fuzzing go through the same reading as files do).
+//
+// A file is read up to the size it had when it was opened, never beyond: a file that grows while
+// the run reads it (a writer appending to it) is read as it was, and the run ends. A file that
+// reports no size (those of /proc) is read as empty.
 #pragma once
 
 #include <atomic>
@@ -34,6 +38,8 @@ struct TInputStream {
   bool MoreDecoded = false;  // the last block filled the buffer: the decoder may hold more
   // When set, the raw bytes read are added here (from whichever thread reads), for progress.
   std::atomic<uint64_t>* BytesRead = nullptr;
+  // A file: the bytes of its size at opening not read yet; a stream (a pipe, a socket): no limit.
+  uint64_t Unread = UINT64_MAX;
 };
 
 // Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
