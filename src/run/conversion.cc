@@ -32,7 +32,8 @@ int32_t ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
                                    : OpenInputStream(input.Name, ScanWhere, input.Compression);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
-  const int32_t count = ScanGgfInputParallel(stream, TPass::Export, sink, jobs);
+  const int32_t count =
+      ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
   CloseInputStream(stream, ScanWhere);
   return count;
 }
