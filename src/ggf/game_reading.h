@@ -28,7 +28,8 @@ struct TGameRead {
   bool Normalized = false;
   // Export pass, complete game: the first move was not f5 already.
   bool Turned = false;
-  uint64_t Line = 0;  // the game's line in its file, counted from 1 (0 when not known)
+  uint64_t Line = 0;      // the game's line in its file, counted from 1 (0 when not known)
+  std::string_view Text;  // a standard game's text, as long as the names' views are valid
 };
 
 // Where each game goes once read, in input order: every standard game, and every other game
