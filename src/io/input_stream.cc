@@ -1,22 +1,19 @@
 #include "io/input_stream.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-
-#include "io/failure.h"
 
 namespace wthorize {
 
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
-                             TCompression compression) {
+                             TCompression compression, unsigned decodeThreads) {
   TInputStream stream;
   stream.Name = std::string(name);
   stream.File = OpenInputFile(name, where);
-  struct stat info;
-  if (fstat(stream.File.Fd, &info) != 0) FailIo(FileAction(where, "opening", name), errno);
-  stream.Unread = static_cast<uint64_t>(info.st_size);
+  if (compression != TCompression::None && decodeThreads > 1) {
+    stream.Compression = compression;
+    stream.DecodeThreads = decodeThreads;
+    return stream;
+  }
   stream.Block.reset(new char[InputBlockSize]);
   if (compression != TCompression::None) {
     stream.DecodeWhere = FileAction(where, "reading", name);
@@ -38,18 +35,26 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
 
 namespace {
 
-// The next raw block of the file, within the size it had when it was opened.
+// The next raw block of the file (within the size it had when it was opened: ReadBlock).
 size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where) {
-  const size_t capacity = static_cast<size_t>(std::min<uint64_t>(stream.Unread, InputBlockSize));
-  const size_t n = capacity == 0 ? 0 : ReadBlock(stream.File, buffer, capacity, where);
-  stream.Unread -= n;
+  const size_t n = ReadBlock(stream.File, buffer, InputBlockSize, where);
   if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
   return n;
 }
 
 }  // namespace
 
+void StartDecodingInput(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1 && !stream.Ahead)
+    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
+                                      stream.DecodeThreads, stream.BytesRead);
+}
+
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1) {
+    StartDecodingInput(stream, where);
+    return stream.Ahead->Next();
+  }
   if (stream.InMemory) {
     size_t size = stream.Memory.size();
     if (!stream.Cuts.empty()) {
@@ -80,6 +85,7 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {
+  if (stream.Ahead) return stream.Ahead->Close(where);
   if (!stream.InMemory) CloseInputFile(stream.File, where);
 }
 
