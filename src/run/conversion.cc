@@ -41,7 +41,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
                                    : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs);
+  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -228,11 +228,18 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
-void ReportFinishedCommit(const std::vector<std::string>& files) {
-  std::string line =
-      "wthorize: finished replacing the outputs that an interrupted run left half done:";
-  for (const std::string& file : files) line += " " + Shown(file);
-  WriteErrorNow(line + "\n");
+// One line for what the run did about a commit that a killed run left half done.
+void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
+  for (const bool finished : {true, false}) {
+    const std::vector<std::string>& files = finished ? prepared.Finished : prepared.Undone;
+    if (files.empty()) continue;
+    std::string line = finished ? "finished replacing the outputs that an interrupted run left "
+                                  "half done:"
+                                : "put back the old outputs that an interrupted run left half "
+                                  "replaced:";
+    for (const std::string& file : files) line += " " + file;
+    WriteErrorNow("wthorize: " + Shown(line) + "\n");
+  }
 }
 
 void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
@@ -312,7 +319,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (!outputs.Players) outputNames.push_back(PlayersName(options));
   if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
   const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
-  if (!prepared.Finished.empty()) ReportFinishedCommit(prepared.Finished);
+  ReportInterruptedCommit(prepared);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                       : CreateReplacement(DatabaseName(options), Where);
