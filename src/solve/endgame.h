@@ -1,0 +1,57 @@
+// The exact endgame solver: the final disc difference after perfect play by both sides.
+//
+// A position is two bitboards in the layout of othello/replay_board.h (a1 = bit 0, h8 = bit 63):
+// the discs of the side to move and of the other side. The score follows the standard rule of
+// Othello: when neither side can move, the empty squares go to the winner, so every score is
+// even. A solver object owns its transposition table and is used by one thread at a time; what
+// the table learns stays true for every later call, so a solver may be reused freely.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "othello/types.h"
+
+namespace wthorize {
+
+// The discs of the side to move and of the other side.
+struct TPosition {
+  uint64_t Mover = 0;
+  uint64_t Opponent = 0;
+};
+
+struct TSolution {
+  // The mover's final disc difference after perfect play by both sides, the empty squares going
+  // to the winner: even, -64..64.
+  int Score = 0;
+  // A best move (square code 11..88); PassSquare when the mover must pass; TSquare{0} when
+  // neither side can move.
+  TSquare Best{0};
+  uint64_t Nodes = 0;  // positions searched
+};
+
+class TTranspositionTable;
+
+// One per thread; keeps its transposition table between calls.
+class TEndgameSolver {
+ public:
+  // `tableBytes`: the memory of the transposition table, rounded down to a power of two of
+  // entries (at least one bucket).
+  explicit TEndgameSolver(size_t tableBytes = size_t{1} << 24);
+  ~TEndgameSolver();
+  TEndgameSolver(TEndgameSolver&&) noexcept;
+  TEndgameSolver& operator=(TEndgameSolver&&) noexcept;
+
+  // The exact solution. Mover and Opponent must not share a square.
+  TSolution Solve(const TPosition& position);
+
+ private:
+  std::unique_ptr<TTranspositionTable> Table;
+};
+
+// Black's score in a WTHOR record for the mover's disc difference `score`: (64 + d) / 2, d the
+// difference from Black's side.
+uint8_t BlackScoreOf(int score, TSide mover);
+
+}  // namespace wthorize

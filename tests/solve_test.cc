@@ -1,0 +1,245 @@
+// The endgame solver against the plain minimax of the 10x10 rules: hand-checked positions, random
+// positions from legal games and arbitrary boards (passes included), the best move it names, the
+// reuse of one solver, and the text form of positions.
+#include "solve/endgame.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "othello/board.h"
+#include "solve/bitboard.h"
+#include "solve/position_text.h"
+#include "support/endgame_reference.h"
+#include "support/random_game.h"
+#include "support/squares.h"
+
+namespace {
+
+using namespace wthorize;
+
+#ifdef NDEBUG
+constexpr int GamePositions = 400;
+constexpr int ArbitraryBoards = 400;
+#else
+constexpr int GamePositions = 60;
+constexpr int ArbitraryBoards = 60;
+#endif
+
+TPositionLine Read(const std::string& text) {
+  TPositionLine line;
+  std::string error;
+  EXPECT_EQ(ReadPositionLine(text, line, error), TLineKind::Position) << text << ": " << error;
+  return line;
+}
+
+TBoard BoardOf(const TPosition& position, TSide mover) {
+  return mover == TSide::Black ? BoardOfDiscs(position.Mover, position.Opponent)
+                               : BoardOfDiscs(position.Opponent, position.Mover);
+}
+
+// The solution is the reference's score, and its move is legal and reaches that score.
+testing::AssertionResult SolvedRight(TEndgameSolver& solver, const TPosition& position,
+                                     TSide mover) {
+  const TSolution solution = solver.Solve(position);
+  const TBoard board = BoardOf(position, mover);
+  const int expected = ReferenceScore(board, mover);
+  const auto failure = [&] {
+    return testing::AssertionFailure()
+           << PositionText(position, mover) << ": score " << solution.Score << " best "
+           << MoveText(solution.Best) << ", the reference scores " << expected << "; ";
+  };
+  if (solution.Score != expected) return failure() << "wrong score";
+  if (solution.Nodes == 0) return failure() << "no node counted";
+  const std::vector<TSquare> moves = LegalMoves(board, mover);
+  const TSide other = OtherSide(mover);
+  if (moves.empty()) {
+    const TSquare due = LegalMoves(board, other).empty() ? TSquare{0} : PassSquare;
+    if (solution.Best != due) return failure() << "expected " << MoveText(due);
+    return testing::AssertionSuccess();
+  }
+  if (std::find(moves.begin(), moves.end(), solution.Best) == moves.end())
+    return failure() << "the move is not legal";
+  TBoard next = board;
+  PlayMove(next, CellOf(mover), CellOf(other), solution.Best);
+  if (-ReferenceScore(next, other) != expected) return failure() << "the move is not best";
+  return testing::AssertionSuccess();
+}
+
+struct THandChecked {
+  const char* Line;
+  int Score;
+  const char* Best;  // "pass", "none" or the square
+};
+
+// Each worked out on paper.
+constexpr THandChecked HandChecked[] = {
+    // c1 takes White's only disc: 2 discs to none, the 62 empty squares to Black.
+    {"XO-------------------------------------------------------------- X", 64, "c1"},
+    // Black cannot move (b1 brackets nothing), White takes c1 and wipes Black out.
+    {"OX-------------------------------------------------------------- X", -64, "pass"},
+    // Neither side can move: 2 discs to 1, the 61 empty squares to Black.
+    {"XX-------------------------------------------------------------O X", 62, "none"},
+    {"XX-------------------------------------------------------------O O", -62, "none"},
+    // A full board of 32 each.
+    {"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO O", 0, "none"},
+    // h8 flips g8 only (h7 and g7 are Black's): 30 + 2 against 33 - 1, a draw.
+    {"XXXXXXXXXXXXXXXXXXXXXXXXXXXOOOOOOOOOOOOOOOOOOOOOOOOOOOXXOOOOOXO- X", 0, "h8"},
+    // e1 flips d1, f2, g3; White's f1 then flips f2, e2, d3, c4, b5: 33 to 31, though Black
+    // had 34 before. f1 flips more (f2, f3, f4, g2), but White's e1 then flips e2, e3, e4, d2,
+    // c3, b4, f2: 32 each.
+    {"XXXO--XXXXOXXOOOOOXXXOOXOXXXXOOXOXOXOXOOOXXOXOXXOXXOOOXXXXOOXXOO X", 2, "e1"},
+};
+
+TEST(EndgameSolver, HandCheckedPositions) {
+  TEndgameSolver solver;
+  for (const THandChecked& entry : HandChecked) {
+    const TPositionLine line = Read(entry.Line);
+    const TSolution solution = solver.Solve(line.Position);
+    EXPECT_EQ(solution.Score, entry.Score) << entry.Line;
+    EXPECT_EQ(MoveText(solution.Best), entry.Best) << entry.Line;
+    EXPECT_EQ(ReferenceScore(BoardOf(line.Position, line.Mover), line.Mover), entry.Score)
+        << entry.Line;
+  }
+}
+
+// The pruned reference is the unpruned minimax, on positions small enough for the latter.
+TEST(EndgameSolver, ReferencePruningKeepsTheValue) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 40; ++i) {
+    const int empties = 1 + i % 8;
+    const TPlayedGame game = PlayRandomGame(
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
+    const TSide mover = game.Plies.size() % 2 == 0 ? TSide::Black : TSide::White;
+    EXPECT_EQ(ReferenceScore(game.Final, mover), MinimaxScore(game.Final, mover));
+  }
+}
+
+// Positions of 1..12 empty squares from random legal games; passes come up on their own.
+TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
+  std::mt19937 random(2026);
+  TEndgameSolver solver;
+  int passes = 0;
+  for (int i = 0; i < GamePositions; ++i) {
+    // Mostly small positions: the reference is slow.
+    const int empties = i % 10 == 0 ? 11 + i % 2 : 1 + i % 10;
+    const TPlayedGame game = PlayRandomGame(
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
+    const TSide mover = game.Plies.size() % 2 == 0 ? TSide::Black : TSide::White;
+    uint64_t black = 0, white = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
+      black |= uint64_t{cell == Black} << bit;
+      white |= uint64_t{cell == White} << bit;
+    }
+    const TPosition position =
+        mover == TSide::Black ? TPosition{black, white} : TPosition{white, black};
+    passes += LegalMoves(game.Final, mover).empty();
+    ASSERT_TRUE(SolvedRight(solver, position, mover));
+  }
+  EXPECT_GT(passes, 0);
+}
+
+// Boards no game reaches: discs anywhere, so that both sides pass and wipe-outs are common.
+TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
+  std::mt19937_64 random(99);
+  TEndgameSolver solver;
+  int passes = 0, ends = 0;
+  for (int i = 0; i < ArbitraryBoards; ++i) {
+    const int empties = i % 25 == 0 ? 12 : 1 + i % 10;
+    uint64_t empty = 0;
+    while (std::popcount(empty) < empties) empty |= uint64_t{1} << (random() % 64);
+    // A few boards with a side nearly gone.
+    uint64_t black = random() & ~empty;
+    if (i % 7 == 0) black &= random() & random() & random();
+    const TPosition position{black, ~empty & ~black};
+    const TSide mover = i % 2 ? TSide::White : TSide::Black;
+    const uint64_t own = position.Mover, other = position.Opponent;
+    passes += solve::LegalMoves(own, other) == 0;
+    ends += solve::LegalMoves(own, other) == 0 && solve::LegalMoves(other, own) == 0;
+    ASSERT_TRUE(SolvedRight(solver, position, mover));
+  }
+  EXPECT_GT(passes, 0);
+  EXPECT_GT(ends, 0);
+}
+
+// What the table keeps from earlier calls never changes a later answer.
+TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
+  std::mt19937 random(5);
+  std::vector<TPosition> positions;
+  for (int i = 0; i < 30; ++i) {
+    const TPlayedGame game = PlayRandomGame(
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 10 - i % 4);
+    uint64_t black = 0, white = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
+      black |= uint64_t{cell == Black} << bit;
+      white |= uint64_t{cell == White} << bit;
+    }
+    positions.push_back({black, white});
+    positions.push_back({white, black});
+  }
+  TEndgameSolver reused(size_t{1} << 16);  // small: entries are replaced all the time
+  for (int round = 0; round < 2; ++round)
+    for (const TPosition& position : positions) {
+      TEndgameSolver fresh;
+      EXPECT_EQ(reused.Solve(position).Score, fresh.Solve(position).Score);
+    }
+}
+
+TEST(EndgameSolver, BlackScoreOfAWthorRecord) {
+  EXPECT_EQ(BlackScoreOf(64, TSide::Black), 64);
+  EXPECT_EQ(BlackScoreOf(64, TSide::White), 0);
+  EXPECT_EQ(BlackScoreOf(0, TSide::White), 32);
+  EXPECT_EQ(BlackScoreOf(-18, TSide::Black), 23);
+  EXPECT_EQ(BlackScoreOf(-18, TSide::White), 41);
+}
+
+TEST(PositionText, ReadsTheTestFileForm) {
+  const std::string board(64, '-');
+  std::string black = board, white = board;
+  black[0] = 'X';
+  black[63] = '*';
+  white[9] = 'O';
+  TPositionLine line = Read(std::string(64, '-').replace(0, 1, "X").replace(63, 1, "*")
+                                .replace(9, 1, "O") +
+                            "\tO  ;  fforum 40 \r");
+  EXPECT_EQ(line.Mover, TSide::White);
+  EXPECT_EQ(line.Position.Mover, uint64_t{1} << 9);
+  EXPECT_EQ(line.Position.Opponent, uint64_t{1} | uint64_t{1} << 63);
+  EXPECT_EQ(line.Comment, "fforum 40");
+  EXPECT_EQ(PositionText(line.Position, line.Mover),
+            "X--------O-----------------------------------------------------X O");
+}
+
+TEST(PositionText, ExplainsWhatIsWrong) {
+  const std::string board(64, '-');
+  const struct {
+    std::string Line;
+    TLineKind Kind;
+    const char* Error;
+  } cases[] = {
+      {"", TLineKind::Blank, ""},
+      {"   ; only a comment", TLineKind::Blank, ""},
+      {board.substr(1) + " X", TLineKind::Bad, "the board has 63 squares, not 64"},
+      {board + "- X", TLineKind::Bad, "the board has 65 squares, not 64"},
+      {board.substr(0, 10) + "x" + board.substr(11) + " X", TLineKind::Bad,
+       "square c2 holds 'x', not X, *, O or -"},
+      {board.substr(0, 63) + "\033 X", TLineKind::Bad, "square h8 holds '\\033', not X, *, O or -"},
+      {board, TLineKind::Bad, "no side to move after the board (X or O)"},
+      {board + " ;X", TLineKind::Bad, "no side to move after the board (X or O)"},
+      {board + " *", TLineKind::Bad, "the side to move is '*', not X or O"},
+      {board + " X O", TLineKind::Bad, "the side to move is \"X O\", not X or O"},
+  };
+  for (const auto& entry : cases) {
+    TPositionLine line;
+    std::string error;
+    EXPECT_EQ(ReadPositionLine(entry.Line, line, error), entry.Kind) << entry.Line;
+    EXPECT_EQ(error, entry.Error) << entry.Line;
+  }
+}
+
+}  // namespace

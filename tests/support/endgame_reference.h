@@ -1,0 +1,26 @@
+// The plain yardstick of the endgame solver: the final disc difference after perfect play, by
+// the 10x10 rules of othello/board.h and nothing else, the empty squares going to the winner.
+// Slow on purpose: a board copy and a full scan of the cells per move.
+#pragma once
+
+#include <cstdint>
+
+#include "othello/types.h"
+
+namespace wthorize {
+
+// The 10x10 board of Black's and White's discs, given as bitboards (a1 = bit 0, h8 = bit 63).
+TBoard BoardOfDiscs(uint64_t black, uint64_t white);
+
+// The score of `mover` when neither side can move any more: its discs minus the other side's,
+// the empty squares added to the winner's count.
+int ReferenceFinalScore(const TBoard& board, TSide mover);
+
+// Minimax over every line of play, no pruning: for a few empty squares only.
+int MinimaxScore(const TBoard& board, TSide mover);
+
+// The same value by minimax with alpha-beta pruning (fail-hard, moves in square order): what
+// the differential tests compare the solver with, up to a dozen empty squares.
+int ReferenceScore(const TBoard& board, TSide mover);
+
+}  // namespace wthorize
