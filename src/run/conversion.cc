@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "ggf/move_text.h"
+#include "run/game_scores.h"
+#include "wthor/layout.h"
 #include "ggf/parallel_scan.h"
 #include "ggf/scan.h"
 #include "io/console.h"
@@ -41,6 +43,7 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
     if (state.Progress) state.Progress->File = input.Name;
     const int32_t count = ScanInput(state, input, pass, state.Options->Jobs);
     state.Place->File.clear();
+    if (state.Solving) state.Solving->Drain();
     // The file's records are on the disk before its line: a full disk fails within the file.
     FlushGameRecords(state.Database);
     if (state.Progress) ClearProgress(*state.Progress);
@@ -103,10 +106,24 @@ void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
     if (state.Progress) ClearProgress(*state.Progress);
     ConsoleLine("ERROR: I could not konvert moves to E5!");
   }
-  WriteGameRecord(state.Database, state.Players, game.Game);
+  const TRunOptions* options = state.Options;
+  if (!options || (options->TheoreticalDepth == 0 && !options->EmptiesToWinner))
+    return WriteGameRecord(state.Database, state.Players, game.Game);
+  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  const TGameScores scores = ScoresOfGame(game, options->TheoreticalDepth);
+  if (options->EmptiesToWinner)
+    record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
+  if (!state.Solving) return AppendGameRecord(state.Database, record);
+  if (scores.Solvable) return state.Solving->AddRecord(record, scores.Position, scores.Mover);
+  record[RecordTheoreticalScore] = scores.StandardBlack;
+  state.Solving->AddReady(record);
 }
 
 void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRunOptions& options) {
+  // A cache that cannot be used ends the run before anything is read.
+  std::optional<TSolveCache> cache;
+  if (options.TheoreticalDepth > 0 && !options.SolveCache.empty())
+    cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
   TConversionState state;
   state.Options = &options;
   TRunPlace place;  // where the run is, also when the caller does not ask
@@ -138,9 +155,20 @@ void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRun
   ConsoleLine("Exporting #" + std::to_string(analysed) +
               " GGS games (8x8 standard) to WTHOR database");
   if (options.AfterPass) options.AfterPass(TPass::Analysis, analysed, state.Players);
-  WriteGameFileHeader(state.Database, analysed);
+  WriteGameFileHeader(state.Database, analysed,
+                      static_cast<uint8_t>(options.TheoreticalDepth > 0 ? options.TheoreticalDepth : 1));
   if (options.BetweenPasses) options.BetweenPasses();
+  std::optional<TSolvingStage> solving;
+  if (options.TheoreticalDepth > 0) {
+    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
+                    [&](const TWthorGameRecord& record) { AppendGameRecord(state.Database, record); });
+    state.Solving = &*solving;
+    progress.Solving = true;
+    progress.PositionsTotal = static_cast<uint64_t>(analysed);
+    progress.SolveStart = std::chrono::steady_clock::now();
+  }
   const int32_t exported = RunPass(state, inputs, TPass::Export, counts);
+  if (cache) cache->Commit();
   ClearProgress(progress);
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);

@@ -18,6 +18,7 @@
 #include "io/decompress.h"
 #include "io/files.h"
 #include "run/progress.h"
+#include "run/theoretical.h"
 #include "run/stats.h"
 #include "wthor/player_table.h"
 
@@ -65,6 +66,16 @@ struct TRunOptions {
   // Called after each pass's closing line with the pass's total and the player table as it then
   // stands (fuzzing: what the outputs alone do not show).
   std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
+  // 1..30: each record's theoretical score is Black's score after perfect play from the game's
+  // position at that many empty squares (run/game_scores.h), and the header's depth is this; 0:
+  // the theoretical score is the actual one, at depth 1.
+  int TheoreticalDepth = 0;
+  // Black's actual score counts the empty squares for the winner (half of them on a draw).
+  bool EmptiesToWinner = false;
+  std::string SolveCache;  // the solve cache file (solve_cache/solve_cache.h), when given
+  // Only solve and keep in the cache the positions of shard Shard (0..Shards - 1); no outputs.
+  bool SolveOnly = false;
+  uint32_t Shard = 0, Shards = 1;
 };
 
 // What the run holds for its whole length, and what each game's effects change.
@@ -75,6 +86,7 @@ struct TConversionState {
   TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
   TProgress* Progress = nullptr;
   TRunPlace* Place = nullptr;  // the input being read (RunConversion always sets it)
+  TSolvingStage* Solving = nullptr;  // the export pass with theoretical scores
 };
 
 // The effects of one game, in input order: in the analysis pass, and for an incomplete game, its
@@ -88,6 +100,11 @@ void CommitGame(TConversionState& state, TPass pass, const TGameRead& game);
 // failure the outputs in the working directory stay as they were before the run.
 void RunConversion(const TInputLister& list, const TOutputs& outputs = {},
                    const TRunOptions& options = {});
+
+// Solves the positions of shard options.Shard of every complete game of the inputs at depth
+// options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
+// writes neither output. Prints its own report.
+void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
 
 // The same over a fixed list.
 void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},

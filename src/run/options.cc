@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace wthorize {
 
@@ -13,7 +14,12 @@ enum : int {
   ProgressOption,
   NoProgressOption,
   PlayersFromOption,
-  VersionOption
+  VersionOption,
+  TheoreticalOption,
+  EmptiesToWinnerOption,
+  SolveCacheOption,
+  SolveOnlyOption,
+  ShardOption
 };
 
 constexpr option LongOptions[] = {
@@ -27,6 +33,11 @@ constexpr option LongOptions[] = {
     {"progress", no_argument, nullptr, ProgressOption},
     {"no-progress", no_argument, nullptr, NoProgressOption},
     {"jobs", required_argument, nullptr, 'j'},
+    {"theoretical", required_argument, nullptr, TheoreticalOption},
+    {"empties-to-winner", no_argument, nullptr, EmptiesToWinnerOption},
+    {"solve-cache", required_argument, nullptr, SolveCacheOption},
+    {"solve-only", no_argument, nullptr, SolveOnlyOption},
+    {"shard", required_argument, nullptr, ShardOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -48,7 +59,48 @@ bool ParseJobs(const char* text, unsigned& jobs) {
   return true;
 }
 
+// A decimal number 1..limit, digits only.
+bool ParseCount(std::string_view text, unsigned long limit, unsigned long& value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+    if (value > limit) return false;
+  }
+  return value > 0;
+}
+
+// The options that only make sense beside others.
+bool CheckSolveOptions(const TCommandLine& line, std::string& error) {
+  if (line.SolveOnly && (line.Theoretical == 0 || line.SolveCache.empty())) {
+    error = "option '--solve-only' needs '--theoretical' and '--solve-cache'";
+    return false;
+  }
+  if (line.Shards > 1 && !line.SolveOnly) {
+    error = "option '--shard' needs '--solve-only'";
+    return false;
+  }
+  if (!line.SolveCache.empty() && line.Theoretical == 0) {
+    error = "option '--solve-cache' needs '--theoretical'";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ParseShard(const char* text, uint32_t& shard, uint32_t& shards) {
+  const std::string_view whole = text ? text : "";
+  const size_t slash = whole.find('/');
+  unsigned long k = 0, n = 0;
+  if (slash == std::string_view::npos || !ParseCount(whole.substr(0, slash), MaxShards, k) ||
+      !ParseCount(whole.substr(slash + 1), MaxShards, n) || k > n)
+    return false;
+  shard = static_cast<uint32_t>(k - 1);
+  shards = static_cast<uint32_t>(n);
+  return true;
+}
 
 bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
                       std::string& error) {
@@ -107,6 +159,36 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
         line.Jobs = jobs;
         break;
       }
+      case TheoreticalOption: {
+        unsigned long depth = 0;
+        if (!ParseCount(optarg, MaxTheoreticalDepth, depth)) {
+          error = "option '--theoretical' needs a depth from 1 to " +
+                  std::to_string(MaxTheoreticalDepth) + ", not '" + std::string(optarg) + "'";
+          return false;
+        }
+        line.Theoretical = static_cast<int>(depth);
+        break;
+      }
+      case EmptiesToWinnerOption:
+        line.EmptiesToWinner = true;
+        break;
+      case SolveCacheOption:
+        if (!*optarg) {
+          error = "option '--solve-cache' needs a file, not an empty name";
+          return false;
+        }
+        line.SolveCache = optarg;
+        break;
+      case SolveOnlyOption:
+        line.SolveOnly = true;
+        break;
+      case ShardOption:
+        if (!ParseShard(optarg, line.Shard, line.Shards)) {
+          error = "option '--shard' needs K/N with 1 <= K <= N <= " + std::to_string(MaxShards) +
+                  ", not '" + std::string(optarg) + "'";
+          return false;
+        }
+        break;
       case ':': {
         const char* arg = argv[static_cast<size_t>(optind - 1)];
         error =
@@ -124,7 +206,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
     }
   }
   for (int i = optind; i < argc; ++i) line.Files.emplace_back(argv[static_cast<size_t>(i)]);
-  return true;
+  return CheckSolveOptions(line, error);
 }
 
 std::string UsageText() {
@@ -143,6 +225,16 @@ std::string UsageText() {
          "                        is a terminal); --no-progress never shows it\n"
          "  -j, --jobs N          read games on N threads (default: the processors available;\n"
          "                        1 reads on the main thread alone)\n"
+         "      --theoretical DEPTH\n"
+         "                        theoretical scores by perfect play from the position\n"
+         "                        with DEPTH (1 to 30) empty squares; the header's depth\n"
+         "      --empties-to-winner\n"
+         "                        the actual score gives the empty squares to the winner\n"
+         "      --solve-cache FILE\n"
+         "                        keep every solved position in FILE (SQLite) and reuse\n"
+         "                        what it holds: a stopped run resumes there\n"
+         "      --solve-only      solve the positions into the solve cache only; no outputs\n"
+         "      --shard K/N       with --solve-only: only the K-th of N parts of the positions\n"
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "\n"

@@ -75,7 +75,10 @@ void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
-    RunConversion(list, {}, options);
+    if (options.SolveOnly)
+      RunSolveOnly(list, options);
+    else
+      RunConversion(list, {}, options);
     return ExitComplete;
   } catch (const RunFailure& caught) {
     failure = caught;
@@ -124,6 +127,12 @@ int RunWthorize(const std::vector<std::string>& args) {
   options.KeepGoing = line.KeepGoing;
   options.Stats = line.Stats;
   options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
+  options.TheoreticalDepth = line.Theoretical;
+  options.EmptiesToWinner = line.EmptiesToWinner;
+  options.SolveCache = line.SolveCache;
+  options.SolveOnly = line.SolveOnly;
+  options.Shard = line.Shard;
+  options.Shards = line.Shards;
   if (!line.PlayersFrom.empty()) {
     std::string bytes, reason;
     std::vector<std::string> names;

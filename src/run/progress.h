@@ -19,6 +19,11 @@ struct TProgress {
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, LastDrawn;
   bool Drawn = false;
+  // Solving theoretical scores: positions whose records left the solving window (of the total,
+  // when known) and, of them, those solved by this run; the line then shows these instead.
+  bool Solving = false;
+  uint64_t PositionsTotal = 0, PositionsDone = 0, PositionsSolved = 0;
+  std::chrono::steady_clock::time_point SolveStart;
 };
 
 // Starts the clock.
