@@ -121,6 +121,8 @@ void TSolvingStage::WriteReady(size_t keep) {
                                    [&] { return head.Task->Done; })) {
           lock.unlock();
           if (Progress_) TickProgress(*Progress_);
+          // A slow position does not hold the scores solved before it out of the file.
+          if (Cache_) Cache_->CommitIfDue();
           lock.lock();
         }
       }

@@ -165,10 +165,14 @@ bool TSolveCache::Add(const TCacheKey& key, int score) {
            " was solved again as " + std::to_string(score));
   }
   ++BatchRows_;
-  if (BatchRows_ >= SolveCacheBatch ||
-      std::chrono::steady_clock::now() - BatchStart_ >= SolveCacheBatchTime)
-    Commit();
+  CommitIfDue();
   return added;
+}
+
+void TSolveCache::CommitIfDue() {
+  if (InBatch_ && (BatchRows_ >= SolveCacheBatch ||
+                   std::chrono::steady_clock::now() - BatchStart_ >= SolveCacheBatchTime))
+    Commit();
 }
 
 void TSolveCache::Commit() {

@@ -60,6 +60,8 @@ class TSolveCache {
   bool Add(const TCacheKey& key, int score);
   // Commits the batch in progress.
   void Commit();
+  // Commits the batch in progress when it is full or old enough (for a caller that waits).
+  void CommitIfDue();
   // Rows stored.
   uint64_t Count();
 
