@@ -7,9 +7,10 @@
 // (a byte b below 128 is b bytes, 0 read as 1; from 128 on (b - 128) * 256 bytes); the rest is
 // the file. Checked for every input:
 // - the layout invariants of both WTHOR files (sizes, header, player numbers, move bytes, score,
-//   zero-ended names) and the agreement of the two passes (same total, no new name in export);
-// - a failure is only a failed number conversion, met in the analysis pass, with nothing written
-//   and the report at its first line;
+//   zero-ended names) and the agreement of the two sections of the report (same total, no new
+//   name after the analysis section);
+// - a failure is only a failed number conversion, met in the read, with no player file written
+//   and the report within the analysis section;
 // - the blocks change nothing: the same files, report and failure as one block;
 // - with a small player-number limit the files are those of the full run, cut down;
 // - files and report equal the plain reading of the GGF rules in reference.h.
@@ -151,10 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(model.Report(FileName, PlayerNumberLimit) == whole.Console);
 
   if (whole.Failure) {
-    // Only a move text can fail, and the analysis pass meets it before anything is written.
+    // Only a move text can fail, met in the read before the analysis section ends; no player
+    // file is written (the database holds the header and the records before the failure).
     FUZZ_CHECK(whole.Failure->Kind == FailureKind::NumberConversion);
     FUZZ_CHECK(whole.PassesDone == 0);
-    FUZZ_CHECK(whole.Database.empty() && whole.PlayerFile.empty());
+    FUZZ_CHECK(whole.PlayerFile.empty());
     FUZZ_CHECK(!FailureReport(*whole.Failure).empty());
     return 0;
   }

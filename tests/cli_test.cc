@@ -248,7 +248,7 @@ TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
   const TProgramResult terminal =
       Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --jobs 2", "/dev/null"});
   EXPECT_EQ(terminal.ExitStatus, 0);
-  EXPECT_NE(terminal.Stdout.find("analysing a.ggf: "), std::string::npos) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("reading a.ggf: "), std::string::npos) << terminal.Stdout;
   EXPECT_NE(terminal.Stdout.find("games/s"), std::string::npos);
   EXPECT_NE(terminal.Stdout.find("\r\x1b[K"), std::string::npos);
   // --no-progress keeps the terminal free of it.

@@ -291,4 +291,53 @@ TEST_F(ConverterTest, TheNormalisationErrorLineStandsBeforeItsFileLine) {
   EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16, 10)), "00 00 01 00 02 00 03 03 0B 00");
 }
 
+// Every input is read once; the export section comes from what the read found, the E5 lines
+// among the file lines where the games stand, a failure to write the database where two passes
+// would meet it.
+TEST_F(ConverterTest, TheExportSectionFromTheRead) {
+  const std::string odd =
+      "(;GM[Othello]PB[c]PW[d]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- "
+      "-------- -------- *]]B[a1];)\n";
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += StandardGame("a", "b") + "\n";
+  WriteFile("a.ggf", StandardGame("a", "b") + "\n" + StandardGame("e", "f") + "\n");
+  WriteFile("odd.ggf", odd + six + odd);
+  WriteFile("c.ggf", StandardGame("f", "c") + "\n");
+  const std::string analysis = ReportStart +
+                               "     GGS Database (a.ggf): 2 games\r\n"
+                               "     GGS Database (odd.ggf): 8 games\r\n"
+                               "     GGS Database (c.ggf): 1 games\r\n"
+                               "Exporting #11 GGS games (8x8 standard) to WTHOR database\r\n"
+                               "     Exported GGS Database (a.ggf): 2 games\r\n"
+                               "ERROR: I could not konvert moves to E5!\r\n"
+                               "ERROR: I could not konvert moves to E5!\r\n"s;
+  const std::vector<std::string> files = {"a.ggf", "odd.ggf", "c.ggf"};
+  TProgramResult result = RunWthorize(files);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, analysis +
+                               "     Exported GGS Database (odd.ggf): 8 games\r\n"
+                               "     Exported GGS Database (c.ggf): 1 games\r\n"
+                               "11 of games have been exported\r\n");
+  const std::string database = ReadFile("GGS_2002.wtb");
+  ASSERT_EQ(database.size(), 16u + 11 * 68u);
+  EXPECT_EQ(Hex(database.substr(4, 4)), "0B 00 00 00");
+  // c and d are met in odd.ggf, after e and f.
+  EXPECT_EQ(Hex(database.substr(16 + 2 * 68 + 2, 4)), "05 00 06 00");
+  EXPECT_EQ(Hex(database.substr(16 + 10 * 68 + 2, 4)), "04 00 05 00");
+  // 512 bytes hold the header and 7 records: the records of odd.ggf do not fit, and the failure
+  // follows the E5 lines of its games.
+  const std::string players = ReadFile("GGS.JOU");
+  TRunSetup fileSizeLimit;
+  fileSizeLimit.InChild = [] {
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  result = RunWthorize(files, fileSizeLimit);
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout, analysis + "Input/output failure in WriteGameRecord while writing "
+                                      "\"GGS_2002.wtb\".\r\nDisk full.\r\n");
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), database);
+  EXPECT_EQ(ReadFile("GGS.JOU"), players);
+}
+
 }  // namespace

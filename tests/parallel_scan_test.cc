@@ -451,24 +451,23 @@ TEST(ParallelRun, AnUnreadableMoveEndsTheRunAtThatGame) {
   }
 }
 
-TEST(ParallelRun, AMoveDamagedBetweenThePassesEndsTheExportAtThatGame) {
-  // Records written, the report up to the failure, no player file.
+TEST(ParallelRun, AMoveDamagedAfterTheReadChangesNothing) {
+  // Every input is read once, whatever the jobs: the outputs are those of the undamaged input.
   const std::string good = Archive({});
   std::string text;
   TRunOptions options;
-  options.BetweenPasses = [&] { Damage(text, 7); };
+  options.AfterAnalysisLines = [&] { Damage(text, 7); };
   const std::vector<TInput> inputs = {{"a.ggf", good, {}}, {"b.ggf", std::string_view(), {}}};
-  auto convert = [&](unsigned jobs) {
+  auto convert = [&](unsigned jobs, bool damage) {
     text = Archive({});
     std::vector<TInput> run = inputs;
     run[1].Text = text;  // damaged in place: the view stays valid
-    return Convert(run, options, jobs);
+    return Convert(run, damage ? options : TRunOptions(), jobs);
   };
-  const TRunOutcome expected = convert(1);
-  EXPECT_NE(expected.Report.find("Number conversion"), std::string::npos) << expected.Report;
+  const TRunOutcome expected = convert(1, false);
+  EXPECT_EQ(expected.Report.find("Number conversion"), std::string::npos) << expected.Report;
   EXPECT_GT(expected.Database.size(), 16u + 3000 * 68u / 2);
-  EXPECT_EQ(expected.Players, "");
-  for (unsigned jobs : {2u, 8u}) EXPECT_EQ(convert(jobs), expected) << "jobs " << jobs;
+  for (unsigned jobs : {1u, 2u, 8u}) EXPECT_EQ(convert(jobs, true), expected) << "jobs " << jobs;
 }
 
 class ParallelFileRun : public TempDirTest {};

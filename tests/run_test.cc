@@ -1,5 +1,5 @@
 // The conversion run in this process, for what a test must steer from inside: input that
-// changes between the passes, and a player limit low enough to reach.
+// changes after it was read, and a player limit low enough to reach.
 #include "run/conversion.h"
 #include "run/inputs.h"
 
@@ -43,27 +43,31 @@ std::string Names(const std::string& jou) {
   return names;
 }
 
-TEST_F(RunTest, InputThatChangesBetweenThePassesGivesFilesThatAgree) {
+// Every input is read once: what changes in it after its read changes nothing, and the report
+// shows the same count in both of its lines.
+TEST_F(RunTest, InputThatChangesAfterItsReadChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunOptions options;
-  options.BetweenPasses = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
+  options.AfterAnalysisLines = [&] {
+    WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b"));
+  };
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
             "     GGS Database (a.ggf): 1 games\r\n"
             "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
-            "     Exported GGS Database (a.ggf): 2 games\r\n"
-            "2 of games have been exported\r\n");
+            "     Exported GGS Database (a.ggf): 1 games\r\n"
+            "1 of games have been exported\r\n");
   const std::string database = ReadFile("GGS_2002.wtb");
-  ASSERT_EQ(database.size(), 16u + 2 * 68u);
-  EXPECT_EQ(Hex(database.substr(4, 4)), "02 00 00 00");  // the count of the records written
-  EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "03 00 04 00");
-  EXPECT_EQ(Hex(database.substr(16 + 68 + 2, 4)), "01 00 02 00");
-  EXPECT_EQ(Names(ReadFile("GGS.JOU")), "???,a,b,c,d,");
+  ASSERT_EQ(database.size(), 16u + 68u);
+  EXPECT_EQ(Hex(database.substr(4, 4)), "01 00 00 00");
+  EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "01 00 02 00");
+  EXPECT_EQ(Names(ReadFile("GGS.JOU")), "???,a,b,");
 }
 
-// The report reaches standard output line by line as it is made: between the passes the lines
-// of the analysis pass are already there to read (a run redirected to a file can be followed).
+// The report reaches standard output line by line as it is made: before the export lines, the
+// lines of the analysis section are already there to read (a run redirected to a file can be
+// followed).
 TEST_F(RunTest, TheReportArrivesAsItIsMade) {
   WriteFile("a.ggf", GameLine("a", "b"));
   CaptureConsole(nullptr);
@@ -73,7 +77,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
   ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
   std::string early;
   TRunOptions options;
-  options.BetweenPasses = [&] {
+  options.AfterAnalysisLines = [&] {
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     char buffer[4096];
     const ssize_t n = read(ends[0], buffer, sizeof buffer);

@@ -18,21 +18,17 @@ std::string Duration(double seconds) {
   return text;
 }
 
-// The positions done of the total, the rate of the positions solved, and the time left at the
-// rate of the positions done (those found in the cache included).
+// The positions done (those found in the cache included) and solved, the rate of the positions
+// solved, and the time left at the rate the inputs are read, which the solving holds back.
 void DrawSolving(TProgress& progress, std::chrono::steady_clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - progress.SolveStart).count();
   const double rate = seconds > 0 ? double(progress.PositionsSolved) / seconds : 0;
-  std::string line = "\rsolving " + progress.File + ": " + std::to_string(progress.PositionsDone);
-  if (progress.PositionsTotal > 0) line += " of " + std::to_string(progress.PositionsTotal);
-  line += " positions, " + std::to_string(progress.PositionsSolved) + " solved, " +
-          std::to_string(static_cast<uint64_t>(rate)) + " positions/s";
-  if (progress.PositionsDone > 0 && progress.PositionsTotal > progress.PositionsDone &&
-      seconds > 0.5)
-    line += ", " +
-            Duration(seconds * double(progress.PositionsTotal - progress.PositionsDone) /
-                     double(progress.PositionsDone)) +
-            " left";
+  const uint64_t done = progress.DoneBefore + progress.FileBytes.load(std::memory_order_relaxed);
+  std::string line = "\rsolving " + progress.File + ": " + std::to_string(progress.PositionsDone) +
+                     " positions, " + std::to_string(progress.PositionsSolved) + " solved, " +
+                     std::to_string(static_cast<uint64_t>(rate)) + " positions/s";
+  if (done > 0 && progress.TotalBytes > done && seconds > 0.5)
+    line += ", " + Duration(seconds * double(progress.TotalBytes - done) / double(done)) + " left";
   line += "\x1b[K";
   WriteErrorNow(line);
 }

@@ -1,5 +1,5 @@
-// The progress line on standard error (--progress): the pass, the file, the bytes read of both
-// passes' total, the games so far, their rate and an estimate of the time left. Redrawn at most
+// The progress line on standard error (--progress): "reading", the file, the bytes read of the
+// total, the games so far, their rate and an estimate of the time left. Redrawn at most
 // ten times a second in place, and cleared at the end; standard output is never touched.
 #pragma once
 
@@ -12,17 +12,17 @@ namespace wthorize {
 
 struct TProgress {
   bool On = false;
-  uint64_t TotalBytes = 0;             // both passes: every input's size, twice
+  uint64_t TotalBytes = 0;             // every input's size
   uint64_t DoneBefore = 0;             // bytes of the inputs finished
   std::atomic<uint64_t> FileBytes{0};  // bytes read of the current input
-  uint64_t Games = 0;                  // game texts met, both passes
+  uint64_t Games = 0;                  // game texts met
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, LastDrawn;
   bool Drawn = false;
-  // Solving theoretical scores: positions whose records left the solving window (of the total,
-  // when known) and, of them, those solved by this run; the line then shows these instead.
+  // Solving theoretical scores: positions that left the solving window and, of them, those
+  // solved by this run; the line then shows these instead of the games.
   bool Solving = false;
-  uint64_t PositionsTotal = 0, PositionsDone = 0, PositionsSolved = 0;
+  uint64_t PositionsDone = 0, PositionsSolved = 0;
   std::chrono::steady_clock::time_point SolveStart;
 };
 

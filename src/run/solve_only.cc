@@ -15,8 +15,8 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
       std::to_string(options.Shard + 1) + " of " + std::to_string(options.Shards);
   ConsoleLine("Solving the positions at " + std::to_string(options.TheoreticalDepth) +
               " empty squares of shard " + shard + " into " + options.SolveCache);
-  // The names and the unreadable moves are met as in the analysis pass of a conversion: the
-  // same games fail the run, or with KeepGoing are passed over.
+  // The unreadable moves are met as in a conversion: the same games fail the run, or with
+  // KeepGoing are passed over.
   TConversionState state;
   state.Options = &options;
   TRunPlace place;
@@ -29,7 +29,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
-    StartProgress(progress, 0);
+    StartProgress(progress, TotalBytes(inputs));
     progress.Solving = true;
     progress.SolveStart = progress.Start;
     state.Progress = &progress;
@@ -41,7 +41,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     progress.File = input.Name;
     uint64_t positions = 0;
     const TGameSink sink = [&](const TGameRead& game) {
-      CommitGame(state, TPass::Analysis, game);
+      CommitGame(state, game);
       if (game.Kind != TGameKind::Standard || game.Replay.Unreadable || !game.Replay.Complete)
         return;
       const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
@@ -52,9 +52,11 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     };
     TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                                      : OpenInputStream(input.Name, ScanWhere, input.Compression);
+    if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
     ScanGgfInputParallel(stream, TPass::Analysis, sink, options.Jobs);
     CloseInputStream(stream, ScanWhere);
     stage.Drain();
+    FinishProgressFile(progress);
     cache.Commit();
     state.Place->File.clear();
     ClearProgress(progress);

@@ -23,7 +23,7 @@ struct TGameCounts {
   uint64_t Unreadable = 0;      // standard games with a move text that cannot be read (-k)
 };
 
-// Counts one game as the export pass met it.
+// Counts one game as the read met it.
 void CountGame(TGameCounts& counts, const TGameRead& game);
 
 // The table: one line per file, then the total, then the number of players.
