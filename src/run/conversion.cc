@@ -28,6 +28,12 @@ constexpr std::string_view Where = "the conversion run";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
+// The header's depth of the theoretical scores.
+uint8_t HeaderDepth(const TRunOptions* options) {
+  return static_cast<uint8_t>(options && options->TheoreticalDepth > 0 ? options->TheoreticalDepth
+                                                                       : 1);
+}
+
 int32_t ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
   TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
@@ -146,12 +152,6 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
                      Quoted(text, 40) + " cannot be read\n";
   if (state.Progress) ClearProgress(*state.Progress);
   WriteErrorNow(line);
-}
-
-// The header's depth of the theoretical scores.
-uint8_t HeaderDepth(const TRunOptions* options) {
-  return static_cast<uint8_t>(options && options->TheoreticalDepth > 0 ? options->TheoreticalDepth
-                                                                       : 1);
 }
 
 // The record of a complete game whose scores change before it is written: the standard rule's
