@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "games.h"
+#include "io/shown.h"
 #include "run_fixture.h"
 
 namespace {
@@ -255,6 +256,52 @@ TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
   const TProgramResult quiet =
       Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --no-progress", "/dev/null"});
   EXPECT_EQ(quiet.Stdout.find("games/s"), std::string::npos);
+}
+
+TEST(Shown, ControlBytesAreEscapedAsLsShowsThem) {
+  const struct {
+    std::string Text, Shown;
+  } cases[] = {
+      {"", ""},
+      {"plain name.ggf", "plain name.ggf"},
+      {"e\033]0;TITLE\007\033[2J.ggf", "e\\033]0;TITLE\\007\\033[2J.ggf"},
+      {"forged\nline\r", "forged\\012line\\015"},
+      {"\x1f \x7f \x80\xe9\xff \\", "\\037 \\177 \x80\xe9\xff \\"},
+      {"\0"s, "\\000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wthorize::Shown(c.Text), c.Shown) << c.Text;
+}
+
+// A name that would retitle and clear a terminal: shown escaped wherever a person reads it,
+// written as it is into a file or a pipe.
+TEST_F(CommandLineTest, NamesAndMoveTextsWithControlBytes) {
+  const std::string name = "e\033]0;TITLE\007\033[2J.ggf";
+  const std::string shown = "e\\033]0;TITLE\\007\\033[2J.ggf";
+  WriteFile(name, GameLine("a", "b") + GameLine("c", "d", "]B[f5]W[d\033z]"));
+  const TProgramResult failing = RunWthorize();
+  EXPECT_EQ(failing.ExitStatus, 1);
+  EXPECT_NE(failing.Stdout.find("\"d\033z\""), std::string::npos);  // a pipe: as it is
+  EXPECT_EQ(failing.Stderr, "wthorize: " + shown +
+                                ":2: the move \"d\\033z\" cannot be read: \"\\033\" is not a "
+                                "valid row digit\n")
+      << failing.Stderr;
+  const TProgramResult kept = RunWthorize({"-k", "--stats"});
+  EXPECT_EQ(kept.ExitStatus, 0);
+  EXPECT_NE(kept.Stdout.find("     GGS Database (" + name + "): 1 games\r\n"), std::string::npos);
+  EXPECT_EQ(kept.Stderr.find('\033'), std::string::npos) << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("wthorize: " + shown + ":2: passed over a game whose move "
+                             "\"d\\033z\" cannot be read\n"),
+            std::string::npos)
+      << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("  " + shown + "\n"), std::string::npos);  // the --stats row
+  // On a terminal (script puts the program on one) the report and the progress line escape it.
+  const TProgramResult terminal =
+      Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " -k --progress", "/dev/null"});
+  EXPECT_EQ(terminal.ExitStatus, 0);
+  EXPECT_EQ(terminal.Stdout.find("\033]0;"), std::string::npos);
+  EXPECT_NE(terminal.Stdout.find("     GGS Database (" + shown + "): 1 games"),
+            std::string::npos)
+      << terminal.Stdout;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/replacement_set.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
 #include "wthor/game_database.h"
 #include "wthor/player_file.h"
 
@@ -183,7 +186,28 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
+<<<<<<< HEAD
+=======
+void ReportFinishedCommit(const std::vector<std::string>& files) {
+  std::string line = "wthorize: finished replacing the outputs that an interrupted run left half done:";
+  for (const std::string& file : files) line += " " + Shown(file);
+  WriteErrorNow(line + "\n");
+}
+
+void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
+  const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
+  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
+                     std::to_string(game.Line) + ": passed over a game whose move " +
+                     Quoted(text, 40) + " cannot be read";
+  if (state.Progress) ClearProgress(*state.Progress);
+  WriteErrorNow(Shown(line) + "\n");
+}
+
+}  // namespace
+
+>>>>>>> main
 void CommitGame(TConversionState& state, const TGameRead& game) {
+  ThrowIfStopped();
   if (state.Counts) CountGame(*state.Counts, game);
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
   if (game.Kind != TGameKind::Standard) return;
@@ -229,6 +253,13 @@ void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRun
   } else {
     AddPlayer(state.Players, "???");
   }
+  // One run at a time writes into the outputs' directory; a commit that a killed run left half
+  // done is finished first, and its temporary files are removed.
+  std::vector<std::string> outputNames;
+  if (!outputs.Database) outputNames.push_back(GameDatabaseName);
+  if (!outputs.Players) outputNames.push_back(PlayerFileName);
+  const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
+  if (!prepared.Finished.empty()) ReportFinishedCommit(prepared.Finished);
   state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                     : CreateReplacement(GameDatabaseName, Where);
   ConsoleLine("Analysing GGS databases (8x8 standard)");
@@ -286,12 +317,9 @@ void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRun
                 PlayerFileName + " (at most " + std::to_string(state.Players.NumberLimit) +
                 " names); their games name player 0 instead!");
   }
-  // Only a run that got this far replaces the old outputs, the database first: a player file
-  // is of no use without the database whose numbers it names.
-  CommitReplacement(state.Database, Where);
-  CommitReplacement(playerFile, PlayerFileWhere);
-  SyncReplacementDirectory(state.Database, Where);
-  SyncReplacementDirectory(playerFile, PlayerFileWhere);
+  // Only a run that got this far replaces the old outputs, all of them together: a player
+  // file is of no use without the database whose numbers it names.
+  CommitReplacements({&state.Database, &playerFile});
   EndProgress(progress);
   if (options.Stats) {
     std::vector<std::string> names;

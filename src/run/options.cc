@@ -240,7 +240,7 @@ std::string UsageText() {
          "\n"
          "The outputs are replaced only when the whole run succeeds. Exit status: 0 when the\n"
          "run is complete, 1 when a failure ended it (the report says which), 2 for a wrong\n"
-         "command line.\n";
+         "command line, 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped it.\n";
 }
 
 std::string VersionText() { return "wthorize " WTHORIZE_VERSION "\n"; }

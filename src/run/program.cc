@@ -12,6 +12,8 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
 #include "run/inputs.h"
 #include "run/jobs.h"
 #include "run/options.h"
@@ -22,7 +24,7 @@ namespace wthorize {
 namespace {
 
 int UsageError(const std::string& message) {
-  WriteErrorNow("wthorize: " + message + "\n" + UsageHint + "\n");
+  WriteErrorNow("wthorize: " + Shown(message) + "\n" + UsageHint + "\n");
   return ExitUsage;
 }
 
@@ -56,20 +58,28 @@ bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::strin
   return true;
 }
 
-// The line on standard error that names where the run failed, when it was reading an input.
-void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
+// The line on standard error that says why the run failed: where it was reading an input, that
+// input (and the move that cannot be read); else what could not be done, in the operating
+// system's words.
+void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
   // Only a failure of the input itself: a full disk while a file is read is the database's.
   const bool ofInput =
       failure.Kind == FailureKind::NumberConversion || failure.Where.rfind(ScanWhere, 0) == 0;
-  if (place.File.empty() || !ofInput) return;
-  std::string line = "wthorize: " + place.File;
-  if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
-    line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
-            " cannot be read: " + failure.Message;
+  std::string line;
+  if (!place.File.empty() && ofInput) {
+    line = place.File;
+    if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
+      line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
+              " cannot be read: " + failure.Message;
+    } else {
+      line += ": " + failure.Message;
+    }
+  } else if (!failure.Brief.empty()) {
+    line = failure.Brief;
   } else {
-    line += ": " + failure.Message;
+    line = failure.Where + ": " + failure.Message;
   }
-  WriteErrorNow(line + "\n");
+  WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
@@ -83,10 +93,22 @@ int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlac
   } catch (const RunFailure& caught) {
     failure = caught;
   } catch (const std::bad_alloc&) {
-    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory");
+    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory",
+                         "out of memory");
+  } catch (const RunStopped& stopped) {
+    // The outputs' temporary files are gone with the unwinding; the old outputs stand.
+    WriteErrorNow(std::string("wthorize: stopped by ") + StopSignalName(stopped.Signal) +
+                  "; the outputs were left as they were\n");
+    return ExitSignalBase + stopped.Signal;
   }
-  WriteConsoleNow(FailureReport(failure));
-  ReportPlace(place, failure);
+  // A name or a move text in the report is a terminal's control sequence only on a terminal.
+  RunFailure shown = failure;
+  if (ConsoleIsTerminal()) {
+    shown.Where = Shown(failure.Where);
+    shown.Message = Shown(failure.Message);
+  }
+  WriteConsoleNow(FailureReport(shown));
+  ReportFailureLine(place, failure);
   return ExitFailure;
 }
 
@@ -143,6 +165,7 @@ int RunWthorize(const std::vector<std::string>& args) {
   }
   TRunPlace place;
   options.Place = &place;
+  CatchStopSignals();
   const TInputLister list = [&]() {
     std::vector<TInput> inputs;
     if (!line.Files.empty()) {
@@ -152,7 +175,7 @@ int RunWthorize(const std::vector<std::string>& args) {
     }
     const std::string shown = line.Directory.empty() ? "." : line.Directory;
     inputs = ListGgfInputs(shown, line.Decompress);
-    if (inputs.empty()) WriteErrorNow("wthorize: no *.ggf file in " + ShownDirectory(line) + "\n");
+    if (inputs.empty()) WriteErrorNow("wthorize: no *.ggf file in " + Shown(ShownDirectory(line)) + "\n");
     return inputs;
   };
   return Convert(list, options, place);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "io/console.h"
+#include "io/shown.h"
 
 namespace wthorize {
 
@@ -51,7 +52,7 @@ void TickProgress(TProgress& progress) {
   const double seconds = std::chrono::duration<double>(now - progress.Start).count();
   const double rate = seconds > 0 ? double(progress.Games) / seconds : 0;
   std::string line =
-      "\r" + progress.Pass + " " + progress.File + ": " + std::to_string(done >> 20) + " of " +
+      "\r" + progress.Pass + " " + Shown(progress.File) + ": " + std::to_string(done >> 20) + " of " +
       std::to_string(progress.TotalBytes >> 20) + " MiB, " + std::to_string(progress.Games) +
       " games, " + std::to_string(static_cast<uint64_t>(rate)) + " games/s";
   if (done > 0 && progress.TotalBytes > done && seconds > 0.5)

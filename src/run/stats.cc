@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "io/shown.h"
+
 namespace wthorize {
 
 void CountGame(TGameCounts& counts, const TGameRead& game) {
@@ -74,7 +76,7 @@ std::string StatsTable(const std::vector<std::string>& files,
   TValues total{};
   for (size_t f = 0; f < files.size() && f < counts.size(); ++f) {
     const TValues values = Values(counts[f]);
-    AddRow(table, values, files[f]);
+    AddRow(table, values, Shown(files[f]));
     for (size_t i = 0; i < values.size(); ++i) total[i] += values[i];
   }
   AddRow(table, total, "(total)");
