@@ -9,8 +9,6 @@
 #include <memory>
 
 #include "ggf/move_text.h"
-#include "run/game_scores.h"
-#include "wthor/layout.h"
 #include "ggf/parallel_scan.h"
 #include "ggf/scan.h"
 #include "io/console.h"
@@ -19,7 +17,9 @@
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
+#include "run/game_scores.h"
 #include "wthor/game_database.h"
+#include "wthor/layout.h"
 #include "wthor/player_file.h"
 
 namespace wthorize {
@@ -148,15 +148,6 @@ int32_t PrintExportLines(const TConversionState& state, const std::vector<TInput
   return total;
 }
 
-void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
-  const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
-  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
-                     std::to_string(game.Line) + ": passed over a game whose move " +
-                     Quoted(text, 40) + " cannot be read\n";
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow(line);
-}
-
 // The record of a complete game whose scores change before it is written: the standard rule's
 // score, the theoretical score solved in the solving stage or taken as it is.
 void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
@@ -172,22 +163,6 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
   state.Solving->AddReady(record);
 }
 
-}  // namespace
-
-uint64_t TotalBytes(const std::vector<TInput>& inputs) {
-  uint64_t total = 0;
-  for (const TInput& input : inputs) {
-    struct stat info;
-    if (input.Text)
-      total += input.Text->size();
-    else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      total += static_cast<uint64_t>(info.st_size);
-  }
-  return total;
-}
-
-<<<<<<< HEAD
-=======
 void ReportFinishedCommit(const std::vector<std::string>& files) {
   std::string line = "wthorize: finished replacing the outputs that an interrupted run left half done:";
   for (const std::string& file : files) line += " " + Shown(file);
@@ -205,7 +180,18 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
 
 }  // namespace
 
->>>>>>> main
+uint64_t TotalBytes(const std::vector<TInput>& inputs) {
+  uint64_t total = 0;
+  for (const TInput& input : inputs) {
+    struct stat info;
+    if (input.Text)
+      total += input.Text->size();
+    else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      total += static_cast<uint64_t>(info.st_size);
+  }
+  return total;
+}
+
 void CommitGame(TConversionState& state, const TGameRead& game) {
   ThrowIfStopped();
   if (state.Counts) CountGame(*state.Counts, game);

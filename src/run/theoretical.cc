@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "io/stop_request.h"
 #include "run/position_key.h"
 #include "wthor/layout.h"
 
@@ -120,6 +121,7 @@ void TSolvingStage::WriteReady(size_t keep) {
         while (!TaskDone_.wait_for(lock, std::chrono::milliseconds(100),
                                    [&] { return head.Task->Done; })) {
           lock.unlock();
+          ThrowIfStopped();
           if (Progress_) TickProgress(*Progress_);
           // A slow position does not hold the scores solved before it out of the file.
           if (Cache_) Cache_->CommitIfDue();
