@@ -9,6 +9,7 @@ namespace wthorize {
 TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line) {
   TGameRead read;
   read.Line = line;
+  read.Text = gameText;
   read.Game.BlackName = GetTag(gameText, "PB");
   read.Game.WhiteName = GetTag(gameText, "PW");
   TBoard start = StandardStart;

@@ -31,7 +31,8 @@ struct TGameRead {
   bool Turned = false;
   // The symmetry that turned the moves (its own inverse): the moves as played are its images.
   TSymmetry Turn = TSymmetry::Identity;
-  uint64_t Line = 0;  // the game's line in its file, counted from 1 (0 when not known)
+  uint64_t Line = 0;      // the game's line in its file, counted from 1 (0 when not known)
+  std::string_view Text;  // a standard game's text, as long as the names' views are valid
 };
 
 // Where each game goes once read, in input order: every standard game, and every other game

@@ -18,6 +18,7 @@ constexpr std::string_view Where = "ConsoleLine while writing to standard output
 
 std::string* Capture = nullptr;
 std::string* ErrorCapture = nullptr;
+bool Quiet = false;
 
 // Writes all of `text` to `fd`; 0, or the errno value of the failure (ENOSPC for a write that
 // stored nothing). When `stoppable`, a write interrupted by a stop request gives up with EINTR.
@@ -53,6 +54,7 @@ void ConsoleLine(std::string_view text) {
   else
     line += text;
   line += "\r\n";
+  if (Quiet) return;
   if (Capture) {
     *Capture += line;
     return;
@@ -65,12 +67,15 @@ void ConsoleLine(std::string_view text) {
 }
 
 void WriteConsoleNow(std::string_view text) noexcept {
+  if (Quiet) return;
   if (Capture) {
     Capture->append(text);
     return;
   }
   WriteAll(text);
 }
+
+void QuietConsole(bool quiet) { Quiet = quiet; }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }
 

@@ -23,6 +23,10 @@ bool ConsoleIsTerminal();
 // which has nowhere left to report to.
 void WriteConsoleNow(std::string_view text) noexcept;
 
+// While `quiet` is set (-q), ConsoleLine and WriteConsoleNow write nothing: a failure is still
+// told by its line on standard error.
+void QuietConsole(bool quiet);
+
 // While `sink` is set, lines go to *sink instead of standard output (tests, fuzz harnesses).
 // nullptr restores standard output.
 void CaptureConsole(std::string* sink);

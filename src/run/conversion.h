@@ -7,13 +7,16 @@
 // count, the export section of the report printed from what the read found ("Exporting #N", each
 // input's E5 lines and its line, the closing line), the player file, and the warning when names
 // did not fit. The report is the one that two passes over unchanging inputs print. The first
-// failure ends it by throwing RunFailure.
+// failure ends it by throwing RunFailure; with KeepGoing, a failure to open, read or decode an
+// input is passed over instead (the games read before it keep their effects) and the run goes
+// on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@
 #include "run/progress.h"
 #include "run/theoretical.h"
 #include "run/stats.h"
+#include "run/unique_games.h"
 #include "wthor/player_table.h"
 
 namespace wthorize {
@@ -54,6 +58,7 @@ using TInputLister = std::function<std::vector<TInput>()>;
 struct TOutputs {
   std::string* Database = nullptr;
   std::string* Players = nullptr;
+  std::string* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
 struct TRunOptions {
@@ -61,11 +66,21 @@ struct TRunOptions {
   // Called after the "Exporting #" line, before the export lines (tests).
   std::function<void()> AfterAnalysisLines;
   unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
-  // A game whose move text cannot be read is passed over, with a line on standard error,
-  // instead of ending the run.
+  // A game whose move text cannot be read, and an input that cannot be opened, read or decoded,
+  // are passed over, with a line on standard error, instead of ending the run.
   bool KeepGoing = false;
-  bool Stats = false;     // the table of what was met, on standard error at the end
-  bool Progress = false;  // the progress line on standard error
+  TStatsFormat Stats = TStatsFormat::None;  // what was met, on standard error at the end
+  bool Progress = false;                    // the progress line on standard error
+  // A complete game whose text is byte for byte that of one written before is passed over.
+  bool Unique = false;
+  // The year of the games in the database's header, and its name GGS_YYYY.wtb; with ByYear the
+  // year of the games without a readable date.
+  std::optional<uint16_t> Year;
+  // One database GGS_YYYY.wtb per year of the games' "DT" tags, each with its own header.
+  bool ByYear = false;
+  std::string DatabaseName;  // the database's name instead of GGS_YYYY.wtb (not with ByYear)
+  std::string PlayersName;   // the player file's name instead of GGS.JOU
+  std::optional<std::string> Tournament;  // also GGS.TRN, naming this tournament 0
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
   TRunPlace* Place = nullptr;  // kept up to date when given
@@ -87,14 +102,25 @@ struct TRunOptions {
 
 // What the read of one input found, for its lines in the export section of the report.
 struct TInputRead {
-  int32_t Complete = 0;  // complete standard games: written
+  int32_t Complete = 0;  // complete standard games: written (not those --unique passed over)
   int32_t Unturned = 0;  // of those, games whose moves no symmetry turned to f5 (the E5 lines)
+};
+
+// The database of one year of games (ByYear): made when the first game of its year is met,
+// its header's count put in place at the end.
+struct TYearDatabase {
+  TOutputFile File;
+  TOutputFile Spool;  // as TConversionState's
+  bool Spooled = false;
+  int32_t Count = 0;
 };
 
 // What the run holds for its whole length, and what each game's effects change.
 struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
+  std::map<uint16_t, TYearDatabase> YearDatabases;  // ByYear: the databases, by year
+  TGameTextSet Written;                             // Unique: the texts of the complete games met
   const TRunOptions* Options = nullptr;
   TGameCounts* Counts = nullptr;  // the current input's counts (--stats)
   TInputRead* Read = nullptr;     // what the read of the current input found
@@ -121,9 +147,15 @@ struct TConversionState {
 // and its record belongs: the game is read and turned, its record not yet written.
 void CommitGame(TConversionState& state, const TGameRead& game);
 
-// Runs the whole sequence over the inputs that `list` gives, each read once. On a failure the outputs in the working directory stay as they were before the run.
-void RunConversion(const TInputLister& list, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+// How a complete run went: the inputs that KeepGoing passed over.
+struct TRunResult {
+  int32_t InputsPassedOver = 0;
+};
+
+// Runs the whole sequence over the inputs that `list` gives, each read once. On a failure the
+// outputs in the working directory stay as they were before the run.
+TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
 
 // Solves the positions of shard options.Shard of every complete game of the inputs at depth
 // options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
@@ -134,7 +166,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
 uint64_t TotalBytes(const std::vector<TInput>& inputs);
 
 // The same over a fixed list.
-void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+TRunResult RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
 
 }  // namespace wthorize

@@ -8,10 +8,12 @@
 
 namespace wthorize {
 
-// Exit statuses: a complete run; a failure ended it; a wrong command line.
+// Exit statuses: a complete run; a failure ended it; a wrong command line; a complete run that
+// passed over some inputs (-k).
 inline constexpr int ExitComplete = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInputsPassedOver = 3;
 // A run stopped by SIGINT, SIGTERM or SIGHUP exits with this plus the signal's number (130 for
 // Ctrl-C), as a shell reports a process that the signal ended.
 inline constexpr int ExitSignalBase = 128;

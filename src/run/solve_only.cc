@@ -29,7 +29,8 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
-    StartProgress(progress, TotalBytes(inputs));
+    StartProgress(progress, TotalBytes(inputs), 1);
+    StartProgressPass(progress, "solving", 0);
     progress.Solving = true;
     progress.SolveStart = progress.Start;
     state.Progress = &progress;

@@ -42,17 +42,19 @@ void TSolvingStage::StopWorkers() noexcept {
   Workers_.clear();
 }
 
-void TSolvingStage::AddRecord(const TWthorGameRecord& record, const TPosition& position,
-                              TSide mover) {
+void TSolvingStage::AddRecord(const TWthorGameRecord& record, TOutputFile* file,
+                              const TPosition& position, TSide mover) {
   TPending pending;
   pending.Record = record;
+  pending.File = file;
   pending.Mover = mover;
   Add(std::move(pending), position);
 }
 
-void TSolvingStage::AddReady(const TWthorGameRecord& record) {
+void TSolvingStage::AddReady(const TWthorGameRecord& record, TOutputFile* file) {
   TPending pending;
   pending.Record = record;
+  pending.File = file;
   Add(std::move(pending), std::nullopt);
 }
 
@@ -138,9 +140,10 @@ void TSolvingStage::WriteReady(size_t keep) {
         InFlight_.erase(head.Task->Key);
         if (Progress_) ++Progress_->PositionsSolved;
       }
-      if (head.Record) (*head.Record)[RecordTheoreticalScore] = BlackScoreOf(head.Task->Score, head.Mover);
+      if (head.Record)
+        (*head.Record)[RecordTheoreticalScore] = BlackScoreOf(head.Task->Score, head.Mover);
     }
-    if (head.Record) Write_(*head.Record);
+    if (head.Record) Write_(*head.Record, *head.File);
     if (Progress_ && head.Task) ++Progress_->PositionsDone;
     Window_.pop_front();
   }

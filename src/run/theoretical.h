@@ -28,6 +28,7 @@
 #include "othello/types.h"
 #include "run/progress.h"
 #include "solve/endgame.h"
+#include "io/files.h"
 #include "solve_cache/solve_cache.h"
 #include "wthor/game_database.h"
 
@@ -47,7 +48,8 @@ struct TSolveCounts {
 
 class TSolvingStage {
  public:
-  using TRecordSink = std::function<void(const TWthorGameRecord&)>;
+  // Writes a record into the file it was given for.
+  using TRecordSink = std::function<void(const TWthorGameRecord&, TOutputFile&)>;
 
   // `cache` and `progress` may be null; `write` receives the records in order.
   TSolvingStage(unsigned jobs, TSolveCache* cache, TProgress* progress, TRecordSink write);
@@ -57,9 +59,10 @@ class TSolvingStage {
 
   // A record whose theoretical score byte is Black's score after perfect play from `position`
   // (the side to move being `mover`).
-  void AddRecord(const TWthorGameRecord& record, const TPosition& position, TSide mover);
+  void AddRecord(const TWthorGameRecord& record, TOutputFile* file, const TPosition& position,
+                 TSide mover);
   // A record that is complete as it is; it still waits for the records before it.
-  void AddReady(const TWthorGameRecord& record);
+  void AddReady(const TWthorGameRecord& record, TOutputFile* file);
   // A position to solve and keep in the cache, with no record.
   void AddPosition(const TPosition& position);
   // Waits for every position asked for and writes every record.
@@ -77,6 +80,7 @@ class TSolvingStage {
   };
   struct TPending {
     std::optional<TWthorGameRecord> Record;
+    TOutputFile* File = nullptr;  // where Record goes
     std::shared_ptr<TTask> Task;  // none: ready as it is
     TSide Mover = TSide::Black;
     bool Store = false;  // the first to ask for a position solved in this run stores it

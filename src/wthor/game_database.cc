@@ -1,6 +1,7 @@
 #include "wthor/game_database.h"
 
 #include <algorithm>
+#include <string>
 
 namespace wthorize {
 
@@ -10,8 +11,14 @@ constexpr std::string_view CountWhere = "RewriteGameCount";
 constexpr std::string_view RecordWhere = "WriteGameRecord";
 }  // namespace
 
-void WriteGameFileHeader(TOutputFile& database, int32_t count, uint8_t depth) {
-  TWthorHeader header = GameDatabaseHeader(static_cast<uint32_t>(count));
+std::string GameDatabaseNameOf(uint16_t year) {
+  std::string digits = std::to_string(year % 10000);
+  return "GGS_" + std::string(4 - digits.size(), '0') + digits + ".wtb";
+}
+
+void WriteGameFileHeader(TOutputFile& database, int32_t count, uint16_t gamesYear,
+                         uint8_t depth) {
+  TWthorHeader header = GameDatabaseHeader(static_cast<uint32_t>(count), gamesYear);
   header.Depth = depth;
   const THeaderBytes bytes = EncodeHeader(header);
   WriteBlock(database, bytes.data(), bytes.size(), HeaderWhere);

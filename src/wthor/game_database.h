@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/game_info.h"
 #include "io/files.h"
@@ -19,9 +20,14 @@ using TWthorGameRecord = std::array<uint8_t, GameRecordSize>;
 
 inline constexpr const char* GameDatabaseName = "GGS_2002.wtb";
 
-// Writes the header with `count` games: 14 02 01 01, the count, 00 00 D2 07 08 00 01 00.
+// The name of the database of the games of `year`: "GGS_2003.wtb" (four digits, "GGS_0000.wtb").
+std::string GameDatabaseNameOf(uint16_t year);
+
+// Writes the header with `count` games: 14 02 01 01, the count, 00 00, the year of the games
+// (D2 07 for 2002), 08 00 01 00.
 // `depth`: the depth of the theoretical scores (byte 14).
-void WriteGameFileHeader(TOutputFile& database, int32_t count, uint8_t depth = 1);
+void WriteGameFileHeader(TOutputFile& database, int32_t count,
+                         uint16_t gamesYear = DefaultGamesYear, uint8_t depth = 1);
 
 // Writes the records gathered so far.
 void FlushGameRecords(TOutputFile& database);
