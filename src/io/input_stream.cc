@@ -5,10 +5,15 @@
 namespace wthorize {
 
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
-                             TCompression compression) {
+                             TCompression compression, unsigned decodeThreads) {
   TInputStream stream;
   stream.Name = std::string(name);
   stream.File = OpenInputFile(name, where);
+  if (compression != TCompression::None && decodeThreads > 1) {
+    stream.Compression = compression;
+    stream.DecodeThreads = decodeThreads;
+    return stream;
+  }
   stream.Block.reset(new char[InputBlockSize]);
   if (compression != TCompression::None) {
     stream.DecodeWhere = FileAction(where, "reading", name);
@@ -28,7 +33,17 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
   return stream;
 }
 
+void StartDecodingInput(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1 && !stream.Ahead)
+    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
+                                      stream.DecodeThreads, stream.BytesRead);
+}
+
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1) {
+    StartDecodingInput(stream, where);
+    return stream.Ahead->Next();
+  }
   if (stream.InMemory) {
     size_t size = stream.Memory.size();
     if (!stream.Cuts.empty()) {
@@ -62,6 +77,7 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {
+  if (stream.Ahead) return stream.Ahead->Close(where);
   if (!stream.InMemory) CloseInputFile(stream.File, where);
 }
 
