@@ -262,43 +262,63 @@ TEST_F(OutputsTest, ANonBlockingStandardOutputIsWaitedFor) {
   EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 1500 * 68u);
 }
 
-TEST_F(OutputsTest, ADirectoryThatCannotBeListed) {
-  WriteFile("a.ggf", GameLine("a", "b"));
+// Runs the converter with the test directory given `mode`, as a user whom that mode binds: root
+// reads and writes every directory, so as root the run drops to an unprivileged user. That user
+// may not reach the build tree (a checkout in root's home directory), so it runs a copy of the
+// converter in a directory of its own. Exit status 124 when that cannot be arranged here.
+TProgramResult RunUnprivileged(const TempDirTest& test, mode_t mode) {
   TRunSetup setup;
   std::string program = WTHORIZE_BINARY;
   std::string copyDir;
   if (geteuid() == 0) {
-    // Root reads every directory: the run drops to an unprivileged user that may write here,
-    // but not list. That user may not reach the build tree (a checkout in root's home): it runs
-    // a copy of the converter in a directory of its own.
     std::string pattern = "/tmp/wthorize-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    if (!mkdtemp(pattern.data())) return {};
     copyDir = pattern;
     program = copyDir + "/wthorize";
     std::error_code error;
     std::filesystem::copy_file(WTHORIZE_BINARY, program, error);
-    ASSERT_FALSE(error) << error.message();
+    EXPECT_FALSE(error) << error.message();
     chmod(copyDir.c_str(), 0755);
     chmod(program.c_str(), 0755);
-    chmod(Dir().c_str(), 0333);
     setup.InChild = [] {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(124);
-      // Every directory above this one must let the user pass, or the run cannot start.
-      if (access(".", W_OK | X_OK) != 0) _exit(124);
     };
-  } else {
-    chmod(Dir().c_str(), 0300);
   }
-  const TProgramResult result = Run(program, {}, setup);
-  chmod(Dir().c_str(), 0700);
+  chmod(test.Dir().c_str(), mode);
+  TProgramResult result = test.Run(program, {}, setup);
+  chmod(test.Dir().c_str(), 0700);
   if (!copyDir.empty()) std::filesystem::remove_all(copyDir);
-  if (result.ExitStatus == 124 || result.ExitStatus == 126 || result.ExitStatus == 127)
-    GTEST_SKIP() << "an unprivileged user cannot reach the test directory or the converter here";
+  // The directories above the test directory must let the user pass, or the run cannot start.
+  if (result.ExitStatus == 126 || result.ExitStatus == 127) result.ExitStatus = 124;
+  return result;
+}
+
+constexpr const char* NoUnprivilegedRun =
+    "an unprivileged user cannot reach the test directory or the converter here";
+
+TEST_F(OutputsTest, ADirectoryThatCannotBeListed) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  // Root's unprivileged user may write here, but not list; another user is the owner.
+  const TProgramResult result = RunUnprivileged(*this, geteuid() == 0 ? 0333 : 0300);
+  if (result.ExitStatus == 124) GTEST_SKIP() << NoUnprivilegedRun;
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Stdout,
             "Analysing GGS databases (8x8 standard)\r\n"
             "Input/output failure in ListGgfFiles while listing \".\".\r\n"
             "Access denied.\r\n");
+  EXPECT_EQ(result.Stderr, "wthorize: cannot list .: Permission denied\n");
+  ExpectOldOutputsAndNoLeftovers({"a.ggf"});
+}
+
+TEST_F(OutputsTest, ADirectoryThatCannotBeWritten) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  const TProgramResult result = RunUnprivileged(*this, geteuid() == 0 ? 0555 : 0500);
+  if (result.ExitStatus == 124) GTEST_SKIP() << NoUnprivilegedRun;
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout,
+            "Input/output failure in the conversion run while creating \"GGS_2002.wtb\".\r\n"
+            "Access denied.\r\n");
+  EXPECT_EQ(result.Stderr, "wthorize: cannot create GGS_2002.wtb: Permission denied\n");
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
 }
 
@@ -320,49 +340,116 @@ class CommitTest : public OutputsTest {
 
 // A kill, or a failing call, at every file operation of the commit: after the next run has
 // looked (one that then fails, so that it writes nothing new), the pair is the old one or the
-// new one, never a mix, and nothing is left behind.
+// new one, never a mix, and nothing is left behind. The same with the two outputs links into
+// two directories of their own, which are committed together all the same.
 TEST_F(CommitTest, AKillOrAFailureAtEveryStepOfTheCommit) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "d"));
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
   const TPair fresh = Pair();
   const TPair old{OldDatabase, OldPlayers};
-  int finished = 0;  // next runs that finished an interrupted commit
-  for (const char* kind : {"kill", "fail"}) {
-    bool reachedTheEnd = false;
-    for (int at = 1; at < 40 && !reachedTheEnd; ++at) {
-      SCOPED_TRACE(std::string(kind) + " at call " + std::to_string(at));
-      RestoreOldPair();
-      TRunSetup faulty;
-      faulty.ExpectSignal = true;
-      faulty.InChild = [kind, at] {
-        setenv("LD_PRELOAD", COMMIT_FAULTS_LIBRARY, 1);
-        setenv("COMMIT_FAULT", kind, 1);
-        setenv("COMMIT_FAULT_AT", std::to_string(at).c_str(), 1);
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-      };
-      const TProgramResult run = RunWthorize({}, faulty);
-      if (std::string(kind) == "fail") {
-        // A failed commit is undone at once; one that got past its last step stands.
-        if (run.ExitStatus == 1) {
-          EXPECT_EQ(Pair(), old) << run.Stderr;
-        }
-        if (run.ExitStatus == 0) {
-          EXPECT_EQ(Pair(), fresh);
-        }
-        EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 1) << run.ExitStatus;
-        EXPECT_EQ(run.ExitStatus == 1, run.Stderr.find("wthorize: cannot ") == 0) << run.Stderr;
-      }
-      reachedTheEnd = run.ExitStatus == 0 && std::string(kind) == "kill";
-      const TProgramResult next = RunWthorize({"missing.ggf"});
-      EXPECT_EQ(next.ExitStatus, 1);
-      finished += next.Stderr.find("wthorize: finished replacing the outputs") == 0;
-      const TPair now = Pair();
-      EXPECT_TRUE(now == old || now == fresh) << next.Stderr;
-      EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
+  for (const bool twoDirectories : {false, true}) {
+    SCOPED_TRACE(twoDirectories ? "in two directories" : "in one directory");
+    std::vector<std::string> entries{"GGS.JOU", "GGS_2002.wtb", "a.ggf"};
+    if (twoDirectories) {
+      for (const char* name : {"GGS.JOU", "GGS_2002.wtb"}) unlink(PathOf(name).c_str());
+      mkdir(PathOf("d").c_str(), 0777);
+      mkdir(PathOf("j").c_str(), 0777);
+      ASSERT_EQ(symlink("d/games.wtb", PathOf("GGS_2002.wtb").c_str()), 0);
+      ASSERT_EQ(symlink("j/players.jou", PathOf("GGS.JOU").c_str()), 0);
+      entries = {"GGS.JOU", "GGS_2002.wtb", "a.ggf", "d", "j"};
     }
-    EXPECT_TRUE(reachedTheEnd || std::string(kind) == "fail");
+    // Every place a file could be left behind in.
+    const auto everything = [&] {
+      std::vector<std::string> all = Entries();
+      for (const char* sub : {"d", "j"})
+        if (twoDirectories)
+          for (const auto& entry : std::filesystem::directory_iterator(PathOf(sub)))
+            all.push_back(sub + ("/" + entry.path().filename().string()));
+      return all;
+    };
+    if (twoDirectories) entries.insert(entries.end(), {"d/games.wtb", "j/players.jou"});
+    int finished = 0;  // next runs that finished an interrupted commit
+    for (const char* kind : {"kill", "fail"}) {
+      bool reachedTheEnd = false;
+      for (int at = 1; at < 40 && !reachedTheEnd; ++at) {
+        SCOPED_TRACE(std::string(kind) + " at call " + std::to_string(at));
+        RestoreOldPair();
+        TRunSetup faulty;
+        faulty.ExpectSignal = true;
+        faulty.InChild = [kind, at] {
+          setenv("LD_PRELOAD", COMMIT_FAULTS_LIBRARY, 1);
+          setenv("COMMIT_FAULT", kind, 1);
+          setenv("COMMIT_FAULT_AT", std::to_string(at).c_str(), 1);
+          setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        };
+        const TProgramResult run = RunWthorize({}, faulty);
+        if (std::string(kind) == "fail") {
+          // A failed commit is undone at once; one that got past its last step stands.
+          if (run.ExitStatus == 1) {
+            EXPECT_EQ(Pair(), old) << run.Stderr;
+          }
+          if (run.ExitStatus == 0) {
+            EXPECT_EQ(Pair(), fresh);
+          }
+          EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 1) << run.ExitStatus;
+          EXPECT_EQ(run.ExitStatus == 1, run.Stderr.find("wthorize: cannot ") == 0)
+              << run.Stderr;
+        }
+        reachedTheEnd = run.ExitStatus == 0 && std::string(kind) == "kill";
+        const TProgramResult next = RunWthorize({"missing.ggf"});
+        EXPECT_EQ(next.ExitStatus, 1);
+        finished += next.Stderr.find("wthorize: finished replacing the outputs") == 0;
+        const TPair now = Pair();
+        EXPECT_TRUE(now == old || now == fresh) << next.Stderr;
+        std::vector<std::string> left = everything();
+        std::sort(left.begin(), left.end());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(left, entries);
+      }
+      EXPECT_TRUE(reachedTheEnd || std::string(kind) == "fail");
+    }
+    EXPECT_GT(finished, 0);  // some kills fell between the journal and its removal
   }
-  EXPECT_GT(finished, 0);  // some kills fell between the journal and its removal
+}
+
+// A run killed between the exchanges of outputs in two directories, after which the new
+// player file was lost (say a run of an older version removed it): the commit cannot be
+// finished, so the next run puts the old database back.
+TEST_F(CommitTest, ACommitThatCannotBeFinishedIsUndone) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  for (const char* name : {"GGS.JOU", "GGS_2002.wtb"}) unlink(PathOf(name).c_str());
+  mkdir(PathOf("d").c_str(), 0777);
+  mkdir(PathOf("j").c_str(), 0777);
+  ASSERT_EQ(symlink("d/games.wtb", PathOf("GGS_2002.wtb").c_str()), 0);
+  ASSERT_EQ(symlink("j/players.jou", PathOf("GGS.JOU").c_str()), 0);
+  bool mixed = false;
+  for (int at = 1; at < 40 && !mixed; ++at) {
+    RestoreOldPair();
+    TRunSetup faulty;
+    faulty.ExpectSignal = true;
+    faulty.InChild = [at] {
+      setenv("LD_PRELOAD", COMMIT_FAULTS_LIBRARY, 1);
+      setenv("COMMIT_FAULT", "kill", 1);
+      setenv("COMMIT_FAULT_AT", std::to_string(at).c_str(), 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    };
+    ASSERT_NE(RunWthorize({}, faulty).ExitStatus, 0) << "no kill fell between the exchanges";
+    mixed = ReadFile("GGS_2002.wtb") != OldDatabase && ReadFile("GGS.JOU") == OldPlayers;
+    if (!mixed) {
+      ASSERT_EQ(RunWthorize({"missing.ggf"}).ExitStatus, 1);
+    }
+  }
+  ASSERT_TRUE(mixed);
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf("j")))
+    if (entry.path().filename() != "players.jou") std::filesystem::remove(entry.path());
+  const TProgramResult next = RunWthorize({"missing.ggf"});
+  EXPECT_EQ(next.ExitStatus, 1);
+  EXPECT_EQ(next.Stderr.find("wthorize: put back the old outputs that an interrupted run left "
+                             "half replaced: "),
+            0u)
+      << next.Stderr;
+  EXPECT_EQ(Pair(), (TPair{OldDatabase, OldPlayers}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("d")), {}), 1);
 }
 
 TEST_F(CommitTest, ASecondRunInTheDirectoryFailsAtOnceAndChangesNothing) {

@@ -198,32 +198,66 @@ bool Unplace(const TJournalEntry& entry, TPlaced placed) {
   return false;
 }
 
-// Finishes the commit of `journal` (its entries read): the new files that are still under their
-// temporary names are renamed into place, the old ones under those names removed. Throws when a
-// new file cannot be put in place; the journal then stays for another try.
-void FinishCommit(const std::string& journal, const std::vector<TJournalEntry>& entries,
-                  std::vector<std::string>& finished, std::string_view where) {
+// The directories of the replaced files, each once, in the order of the entries: the journal
+// is written into each of them, so that a run writing into any one of them finds it.
+std::vector<std::string> JournalDirectories(const std::vector<TJournalEntry>& entries) {
   std::vector<std::string> directories;
   for (const TJournalEntry& entry : entries) {
-    struct stat info;
-    if (lstat(entry.Temporary.c_str(), &info) == 0 &&
-        SameFile(info, entry.Device, entry.Inode)) {
-      if (rename(entry.Temporary.c_str(), entry.Target.c_str()) != 0) {
-        const int error = errno;
-        FailFile(where, "replacing", entry.Target, error);
-      }
-    } else if (lstat(entry.Target.c_str(), &info) == 0 &&
-               SameFile(info, entry.Device, entry.Inode)) {
-      // In place already; what the temporary name holds is the old file.
-      unlink(entry.Temporary.c_str());
-    }
-    // Neither: the files were changed since by something else, and are left as they are.
-    directories.push_back(DirectoryOf(entry.Target));
-    finished.push_back(entry.Target);
+    const std::string directory = DirectoryOf(entry.Target);
+    bool seen = false;
+    for (const std::string& known : directories) seen = seen || known == directory;
+    if (!seen) directories.push_back(directory);
   }
-  for (const std::string& directory : directories)
+  return directories;
+}
+
+std::string JournalIn(const std::string& directory) {
+  return directory + "/" + CommitJournalName;
+}
+
+// Ends the commit that `entries` describe, as a killed run left it. When every new file is
+// still under its temporary name or already in place, the commit is finished: the rest are
+// renamed into place, and the old files under the temporary names removed. When one of them is
+// in neither place (a run writing into only one of the directories removed it as a leftover,
+// since a copy of the journal there was cut short), the commit is undone instead: the old files
+// go back. Either way the outputs belong together again. Throws when a file cannot be moved;
+// the journals then stay for another try.
+void EndInterruptedCommit(const std::vector<TJournalEntry>& entries, TPreparedOutputs& prepared,
+                          std::string_view where) {
+  enum class TWhere { Temporary, Target, Neither };
+  std::vector<TWhere> found;
+  bool complete = true;
+  for (const TJournalEntry& entry : entries) {
+    struct stat info;
+    if (lstat(entry.Temporary.c_str(), &info) == 0 && SameFile(info, entry.Device, entry.Inode))
+      found.push_back(TWhere::Temporary);
+    else if (lstat(entry.Target.c_str(), &info) == 0 && SameFile(info, entry.Device, entry.Inode))
+      found.push_back(TWhere::Target);
+    else
+      found.push_back(TWhere::Neither);
+    complete = complete && found.back() != TWhere::Neither;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const char* temporary = entries[i].Temporary.c_str();
+    const char* target = entries[i].Target.c_str();
+    int failed = 0;
+    if (complete && found[i] == TWhere::Temporary) {
+      if (rename(temporary, target) != 0) failed = errno;
+    } else if (complete || found[i] == TWhere::Temporary) {
+      unlink(temporary);  // the old file after an exchange, or a new one given up
+    } else if (found[i] == TWhere::Target) {
+      // Exchanged: the old file is under the temporary name; none there means there was none.
+      struct stat info;
+      if (lstat(temporary, &info) == 0 ? rename(temporary, target) != 0 : unlink(target) != 0)
+        failed = errno;
+    }
+    if (failed) FailFile(where, "replacing", entries[i].Target, failed);
+    (complete ? prepared.Finished : prepared.Undone).push_back(entries[i].Target);
+  }
+  for (const std::string& directory : JournalDirectories(entries))
     if (const int error = SyncDirectory(directory)) FailFile(where, "replacing", directory, error);
-  RemoveJournal(journal);
+  for (const std::string& directory : JournalDirectories(entries))
+    RemoveJournal(JournalIn(directory));
 }
 
 // Whether `name` is the temporary file of a replacement: "NAME.xxxxxx.wthorize-tmp".
@@ -300,25 +334,25 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
     }
   }
   TPreparedOutputs prepared;
-  for (size_t i = 0; i < names.size(); ++i) {
-    prepared.Lock.Add(DirectoryOf(names[i]), names[i], where);
+  // The directories that files are created in: beside each replaced file. An output written in
+  // place creates nothing.
+  for (size_t i = 0; i < names.size(); ++i)
     if (!identities[i].InPlace) prepared.Lock.Add(DirectoryOf(identities[i].Path), names[i], where);
-  }
-  // A journal may name directories beyond these; they are locked as well before it is finished.
+  // A journal may name directories beyond these; they are locked as well before it is ended.
   for (size_t d = 0; d < prepared.Lock.Directories().size(); ++d) {
-    const std::string journal = prepared.Lock.Directories()[d] + "/" + CommitJournalName;
+    const std::string journal = JournalIn(prepared.Lock.Directories()[d]);
     std::ifstream in(journal, std::ios::binary);
     if (!in) continue;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::vector<TJournalEntry> entries;
     if (!ReadJournal(bytes.str(), entries)) {
-      RemoveJournal(journal);  // left before any rename: the temporary files go below
+      RemoveJournal(journal);  // cut short before any rename: the temporary files go below
       continue;
     }
     for (const TJournalEntry& entry : entries)
       prepared.Lock.Add(DirectoryOf(entry.Target), entry.Target, where);
-    FinishCommit(journal, entries, prepared.Finished, where);
+    EndInterruptedCommit(entries, prepared, where);
   }
   for (const std::string& directory : prepared.Lock.Directories()) RemoveLeftovers(directory);
   for (const TOutputIdentity& identity : identities) {
@@ -358,9 +392,16 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
   // The last moment a stop leaves the old outputs; from the journal on the commit is finished.
   ThrowIfStopped();
   if (entries.empty()) return;
-  const std::string journal = DirectoryOf(entries.front().Target) + "/" + CommitJournalName;
-  if (const int error = WriteJournal(journal, JournalText(entries)))
-    FailFile(replaced.front()->Where, "replacing", replaced.front()->Name, error);
+  const std::vector<std::string> directories = JournalDirectories(entries);
+  const auto removeJournals = [&] {
+    for (const std::string& directory : directories) RemoveJournal(JournalIn(directory));
+  };
+  const std::string text = JournalText(entries);
+  for (const std::string& directory : directories)
+    if (const int error = WriteJournal(JournalIn(directory), text)) {
+      removeJournals();
+      FailFile(replaced.front()->Where, "replacing", replaced.front()->Name, error);
+    }
   std::vector<TPlaced> placed(entries.size(), TPlaced::No);
   // Undoes what was placed; when that fails as well, the journal stays and the next run
   // finishes the commit, and nothing of it may be removed now.
@@ -368,7 +409,7 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
     bool undone = true;
     for (size_t k = entries.size(); k-- > 0;) undone = Unplace(entries[k], placed[k]) && undone;
     if (undone) {
-      RemoveJournal(journal);
+      removeJournals();
     } else {
       for (TOutputFile* file : replaced) file->Temporary.clear();
     }
@@ -376,21 +417,14 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
   };
   for (size_t i = 0; i < entries.size(); ++i)
     if (const int error = Place(entries[i], placed[i])) fail(i, error);
-  std::vector<std::string> synced;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string directory = DirectoryOf(entries[i].Target);
-    bool seen = false;
-    for (const std::string& done : synced) seen = seen || done == directory;
-    if (seen) continue;
-    if (const int error = SyncDirectory(directory)) fail(i, error);
-    synced.push_back(directory);
-  }
+  for (const std::string& directory : directories)
+    if (const int error = SyncDirectory(directory)) fail(0, error);
   // The new outputs stand. What the temporary names hold now are the old files.
   for (size_t i = 0; i < entries.size(); ++i) {
     if (placed[i] == TPlaced::Exchanged) unlink(entries[i].Temporary.c_str());
     replaced[i]->Temporary.clear();
   }
-  RemoveJournal(journal);
+  removeJournals();
 }
 
 }  // namespace wthorize

@@ -217,11 +217,18 @@ int32_t PrintExportLines(const TConversionState& state, const std::vector<TInput
   return total;
 }
 
-void ReportFinishedCommit(const std::vector<std::string>& files) {
-  std::string line =
-      "wthorize: finished replacing the outputs that an interrupted run left half done:";
-  for (const std::string& file : files) line += " " + Shown(file);
-  WriteErrorNow(line + "\n");
+// One line for what the run did about a commit that a killed run left half done.
+void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
+  for (const bool finished : {true, false}) {
+    const std::vector<std::string>& files = finished ? prepared.Finished : prepared.Undone;
+    if (files.empty()) continue;
+    std::string line = finished ? "finished replacing the outputs that an interrupted run left "
+                                  "half done:"
+                                : "put back the old outputs that an interrupted run left half "
+                                  "replaced:";
+    for (const std::string& file : files) line += " " + file;
+    WriteErrorNow("wthorize: " + Shown(line) + "\n");
+  }
 }
 
 void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
@@ -343,7 +350,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (!outputs.Players) outputNames.push_back(PlayersName(options));
   if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
   const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
-  if (!prepared.Finished.empty()) ReportFinishedCommit(prepared.Finished);
+  ReportInterruptedCommit(prepared);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                       : CreateReplacement(DatabaseName(options), Where);

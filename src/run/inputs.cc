@@ -71,7 +71,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
   if (!directory) {
     const int error = errno;
-    FailIo(FileAction(Where, "listing", shownAs), error);
+    FailFile(Where, "listing", shownAs, error);
   }
   for (;;) {
     errno = 0;
@@ -85,7 +85,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
   // readdir ends the listing with a null both at its end and on an error; only errno tells.
   if (errno != 0) {
     const int error = errno;
-    FailIo(FileAction(Where, "listing", shownAs), error);
+    FailFile(Where, "listing", shownAs, error);
   }
   if (compressedLeftOut) *compressedLeftOut = leftOut;
   if (sorted) std::sort(names.begin(), names.end());  // std::string orders as unsigned bytes
