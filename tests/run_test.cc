@@ -55,9 +55,7 @@ std::string Names(const std::string& jou) {
 TEST_F(RunTest, InputThatChangesAfterItsReadChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunOptions options;
-  options.AfterAnalysisLines = [&] {
-    WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b"));
-  };
+  options.AfterAnalysisLines = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
@@ -197,6 +195,10 @@ TEST(ProgressLine, FitsTheTerminalAndCountsEachInputOnce) {
   EXPECT_EQ(ProgressText(progress, 10, 2, 80),
             "exporting Othello.2001.wit...m-the-server.ggf: 100 of 400 MiB 62%, 300000 games");
   EXPECT_EQ(CutInTheMiddle("abcdefghij", 7), "ab...ij");
+  // A short name keeps the rest of the line.
+  progress.File = "a.ggf";
+  EXPECT_EQ(ProgressText(progress, 10, 2, 80),
+            "exporting a.ggf: 100 of 400 MiB 62%, 300000 games, 150000 games/s, 0:06 left");
   // A control byte of a name is shown escaped, never written.
   progress.File = "e\033]0;x\007.ggf";
   EXPECT_EQ(ProgressText(progress, 10, 2, 200).find('\033'), std::string::npos);

@@ -73,9 +73,10 @@ std::string ProgressText(const TProgress& progress, double seconds, double passS
   const std::string name = Shown(progress.File);
   const std::string head = progress.Pass + " ";
   // The parts in the order they are given up: the time left, then the rate.
+  const size_t shortest = std::min(name.size(), ShortestName);
   std::string rest = figures + speed + left;
-  if (head.size() + ShortestName + rest.size() > room) rest = figures + speed;
-  if (head.size() + ShortestName + rest.size() > room) rest = figures;
+  if (head.size() + shortest + rest.size() > room) rest = figures + speed;
+  if (head.size() + shortest + rest.size() > room) rest = figures;
   const size_t nameRoom = room > head.size() + rest.size() ? room - head.size() - rest.size() : 0;
   std::string text = head + CutInTheMiddle(name, nameRoom) + rest;
   if (text.size() > room) text.resize(room);
