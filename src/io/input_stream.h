@@ -1,6 +1,10 @@
 // The bytes of one input, block by block: a file read in 1 MiB blocks (decoded on the way when
 // it is a compressed archive), or bytes in memory cut into blocks of chosen sizes (tests and
 // fuzzing go through the same reading as files do).
+//
+// A file is read up to the size it had when it was opened, never beyond: a file that grows while
+// the run reads it (a writer appending to it) is read as it was, and the run ends. A file that
+// reports no size (those of /proc) is read as empty.
 #pragma once
 
 #include <atomic>

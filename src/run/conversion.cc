@@ -40,7 +40,7 @@ void ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
                                    : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs);
+  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 

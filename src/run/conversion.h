@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ggf/game_reading.h"
+#include "ggf/parallel_scan.h"
 #include "io/decompress.h"
 #include "io/files.h"
 #include "run/progress.h"
@@ -66,6 +67,7 @@ struct TRunOptions {
   // Called after the "Exporting #" line, before the export lines (tests).
   std::function<void()> AfterAnalysisLines;
   unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
+  size_t BatchBytes = ParallelBatchBytes;  // the parallel scan's batch size (made tiny by fuzzing)
   // A game whose move text cannot be read, and an input that cannot be opened, read or decoded,
   // are passed over, with a line on standard error, instead of ending the run.
   bool KeepGoing = false;
