@@ -452,6 +452,19 @@ TEST_F(CommitTest, ACommitThatCannotBeFinishedIsUndone) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("d")), {}), 1);
 }
 
+// A journal cut short (or not one at all) was left before any exchange: the old outputs stand,
+// and the journal goes with the temporary files.
+TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
+  for (const char* journal : {"wthorize commit journal 1\n1 2 3", "", "something else\n"}) {
+    WriteFile(".wthorize.commit", journal);
+    WriteFile("GGS_2002.wtb.Ab3dE5.wthorize-tmp", "a new database");
+    const TProgramResult result = RunWthorize({"missing.ggf"});
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stderr, "wthorize: missing.ggf: File not found\n");
+    ExpectOldOutputsAndNoLeftovers({});
+  }
+}
+
 TEST_F(CommitTest, ASecondRunInTheDirectoryFailsAtOnceAndChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   // A killed run's temporary file, and a run that holds the lock (this test, by its process id).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -146,13 +147,14 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
 TOutputFile::~TOutputFile() { AbandonOutput(*this); }
 
 TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Fd(std::exchange(other.Fd, -1)), Name(std::move(other.Name)) {}
+    : Fd(std::exchange(other.Fd, -1)), Name(std::move(other.Name)), Unread(other.Unread) {}
 
 TInputFile& TInputFile::operator=(TInputFile&& other) noexcept {
   if (this != &other) {
     Abandon(Fd);
     Fd = std::exchange(other.Fd, -1);
     Name = std::move(other.Name);
+    Unread = other.Unread;
   }
   return *this;
 }
@@ -279,11 +281,14 @@ TInputFile OpenInputFile(std::string_view name, std::string_view where) {
     FailFile(where, "opening", name, error);
   }
   if (!S_ISREG(info.st_mode)) FailIo(FileAction(where, "opening", name), KindOfEntry(info.st_mode));
+  file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
 size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_view where) {
   ThrowIfStopped();
+  capacity = static_cast<size_t>(std::min<uint64_t>(capacity, file.Unread));
+  if (capacity == 0) return 0;
   ssize_t n;
   do n = read(file.Fd, buffer, capacity);
   while (n < 0 && errno == EINTR);
@@ -291,6 +296,7 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
     const int error = errno;
     FailFile(where, "reading", file.Name, error);
   }
+  file.Unread -= static_cast<uint64_t>(n);
   return static_cast<size_t>(n);
 }
 

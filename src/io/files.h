@@ -41,6 +41,10 @@ struct TOutputFile {
 struct TInputFile {
   int Fd = -1;
   std::string Name;
+  // The bytes of the size the file had when it was opened that are not read yet: ReadBlock reads
+  // no further, so a file that grows while it is read ends all the same. No limit on a
+  // descriptor that is no regular file (a socket, in tests).
+  uint64_t Unread = UINT64_MAX;
 
   TInputFile() = default;
   TInputFile(TInputFile&& other) noexcept;
@@ -101,7 +105,7 @@ void CloseOutputFile(TOutputFile& file, std::string_view where);
 // does not block, so a FIFO or a device named like an input fails here instead of hanging.
 TInputFile OpenInputFile(std::string_view name, std::string_view where);
 
-// Reads up to `capacity` bytes; 0 means the end of the file.
+// Reads up to `capacity` bytes, within the size the file had when it was opened; 0 means the end.
 size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_view where);
 
 // Closes and reports a failed close.

@@ -73,7 +73,13 @@ void TOutputLock::Add(const std::string& directory, std::string_view output,
     if (held.Device == place.st_dev && held.Inode == place.st_ino) return;
   const std::string path = LockPathIn(directory);
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+    // Another user's lock file (a shared directory): a lock is taken on a file read alone.
+    if (fd < 0 && errno == EACCES) {
+      fd = open(path.c_str(), O_RDONLY | Flags);
+      if (fd < 0) errno = EACCES;  // the directory's reason, not the missing file's
+    }
     if (fd < 0) {
       const int error = errno;
       FailFile(where, "creating", output, error);
