@@ -1403,6 +1403,33 @@ TEST_F(DumpTest, PicturesOfOddGames) {
   }
 }
 
+// The README's examples that run the build tree's programs from examples/ run as they are
+// written, in a copy of the source tree's examples/ beside this build's programs; the quick
+// start's conversion comes first in the README and makes the files the others look into.
+TEST_F(DumpTest, TheReadmeExamplesRunWhereTheySay) {
+  std::ifstream readme(WTHORIZE_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << "README.md not found";
+  std::vector<std::string> examples;
+  const std::regex example(R"(^    (\(cd examples && \.\./build/default/[^)]*\)).*)");
+  for (std::string line; std::getline(readme, line);)
+    if (std::smatch match; std::regex_match(line, match, example)) examples.push_back(match[1]);
+  ASSERT_GE(examples.size(), 6u);
+  EXPECT_EQ(examples[0], "(cd examples && ../build/default/wthorize)");
+
+  std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/ggs-2002-sample.ggf", std::ios::binary);
+  ASSERT_EQ(Run("/bin/mkdir", {"-p", "examples", "build"}).ExitStatus, 0);
+  WriteFile("examples/ggs-2002-sample.ggf", std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string binaries = std::string(WTHOR_DUMP_BINARY).substr(
+      0, std::string(WTHOR_DUMP_BINARY).rfind('/'));
+  ASSERT_EQ(Run("/bin/ln", {"-s", binaries, "build/default"}).ExitStatus, 0);
+  for (const std::string& command : examples) {
+    SCOPED_TRACE(command);
+    const TProgramResult result = Run("/bin/sh", {"-c", command});
+    EXPECT_EQ(result.ExitStatus, 0);
+  }
+  EXPECT_FALSE(ReadFile("examples/GGS_2002.wtb").empty());
+}
+
 // ---- The decoding rules on their own ----
 
 TEST(DumpChecks, SquaresInA1Notation) {
