@@ -11,8 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "io/bzip2_blocks.h"
+#include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/failure.h"
+#include "io/input_stream.h"
+#include "io/stream_decoding.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -335,6 +340,248 @@ TEST(DecompressionDamage, AtKnownPlacesGivesTheLibrarysReason) {
     packed[size_t(c.At < 0 ? ptrdiff_t(packed.size()) + c.At : c.At)] = c.Byte;
     EXPECT_EQ(FailureOf(c.Kind, packed, kWholeMiBs), c.Message) << c.At;
   }
+}
+
+// --- decoding ahead on threads, against the plain decoding ------------------------------------
+
+// bzip2 at a chosen level, in one call (level 1: blocks of 100 kB).
+std::string Bzip2(std::string_view data, int level) {
+  unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
+  std::string packed(size, '\0');
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
+                                     unsigned(data.size()), level, 0, 0),
+            BZ_OK);
+  packed.resize(size);
+  return packed;
+}
+
+// xz in blocks of `blockSize` that record their sizes, as `xz -T` writes them.
+std::string XzInBlocks(std::string_view data, uint64_t blockSize) {
+  lzma_mt options{};
+  options.threads = 2;
+  options.block_size = blockSize;
+  options.preset = 1;
+  options.check = LZMA_CHECK_CRC64;
+  lzma_stream stream = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_stream_encoder_mt(&stream, &options), LZMA_OK);
+  std::string packed(lzma_stream_buffer_bound(data.size()), '\0');
+  stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
+  stream.avail_in = data.size();
+  stream.next_out = reinterpret_cast<uint8_t*>(packed.data());
+  stream.avail_out = packed.size();
+  lzma_ret code;
+  while ((code = lzma_code(&stream, LZMA_FINISH)) == LZMA_OK) {
+  }
+  EXPECT_EQ(code, LZMA_STREAM_END);
+  packed.resize(stream.total_out);
+  lzma_end(&stream);
+  return packed;
+}
+
+struct TOutcome {
+  std::string Bytes;
+  std::string Where, Message;  // of the failure; empty when the file decoded
+  bool operator==(const TOutcome&) const = default;
+};
+
+constexpr std::string_view kReadWhere = "ScanGgfFile";
+
+TOutcome DecodeFilePlainly(const std::string& path, TCompression kind) {
+  TOutcome outcome;
+  TInputFile file = OpenInputFile(path, kReadWhere);
+  try {
+    TStreamDecoding decoding = StartStreamDecoding(file, kind, kReadWhere, kMiB);
+    std::vector<char> out(kMiB);
+    while (const size_t size = DecodeStreamBlock(decoding, out.data(), out.size()))
+      outcome.Bytes.append(out.data(), size);
+  } catch (const RunFailure& failure) {
+    outcome.Where = failure.Where;
+    outcome.Message = failure.Message;
+  }
+  return outcome;
+}
+
+TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned threads,
+                         size_t stopAfter = SIZE_MAX) {
+  TOutcome outcome;
+  std::unique_ptr<TDecodedSource> source =
+      StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
+  try {
+    for (std::string_view block; outcome.Bytes.size() < stopAfter &&
+                                 !(block = source->Next()).empty();)
+      outcome.Bytes += block;
+    source->Close(kReadWhere);
+  } catch (const RunFailure& failure) {
+    outcome.Where = failure.Where;
+    outcome.Message = failure.Message;
+  }
+  return outcome;
+}
+
+class ParallelDecoding : public TempDirTest {
+ protected:
+  // Decodes `packed` plainly and ahead with several thread counts: the same bytes, or the same
+  // failure at the same place. Returns the plain outcome.
+  TOutcome ExpectAlike(TCompression kind, const std::string& packed, std::string_view label) {
+    WriteFile("x.ggf", packed);
+    const TOutcome plain = DecodeFilePlainly(PathOf("x.ggf"), kind);
+    for (const unsigned threads : {2u, 16u}) {
+      const TOutcome ahead = DecodeFileAhead(PathOf("x.ggf"), kind, threads);
+      EXPECT_EQ(ahead.Where, plain.Where) << label << " with " << threads << " threads";
+      EXPECT_EQ(ahead.Message, plain.Message) << label << " with " << threads << " threads";
+      if (plain.Message.empty()) {
+        EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << ", " << threads;
+        EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << " with " << threads << " threads";
+      }
+    }
+    return plain;
+  }
+};
+
+TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
+  const std::string small = Small(), large = Large();
+  for (const TCompression kind : {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz}) {
+    SCOPED_TRACE(FormatName(kind));
+    auto pack = [&](std::string_view data) {
+      return kind == TCompression::Bzip2 ? Bzip2(data, 1)
+             : kind == TCompression::Xz  ? XzInBlocks(data, 256 * 1024)
+                                         : Compress(kind, data);
+    };
+    const std::string whole = pack(large);
+    const std::string concatenated = pack("first\n") + pack("") + pack(small) + pack("last");
+    const TOutcome decoded = ExpectAlike(kind, whole, "whole");
+    EXPECT_TRUE(decoded.Message.empty() && decoded.Bytes == large);
+    EXPECT_TRUE(ExpectAlike(kind, concatenated, "concatenated").Bytes ==
+                "first\n" + small + "last");
+    EXPECT_TRUE(ExpectAlike(kind, pack(""), "empty stream").Bytes.empty());
+    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message, "Truncated " + FormatName(kind) + " stream");
+    EXPECT_EQ(ExpectAlike(kind, small, "another format").Message,
+              "Not in " + FormatName(kind) + " format");
+    for (const size_t cut : {size_t(3), whole.size() / 3, whole.size() - 1})
+      EXPECT_EQ(ExpectAlike(kind, whole.substr(0, cut), "cut").Message,
+                "Truncated " + FormatName(kind) + " stream") << cut;
+    EXPECT_EQ(ExpectAlike(kind, whole + "garbage", "garbage").Message,
+              "Damaged " + FormatName(kind) + " stream (trailing garbage)");
+    for (const size_t at : {whole.size() / 5, whole.size() / 2, whole.size() * 9 / 10}) {
+      std::string damaged = whole;
+      damaged[at] = char(damaged[at] ^ 0x04);
+      EXPECT_EQ(ExpectAlike(kind, damaged, "damaged").Message.rfind("Damaged ", 0), 0u) << at;
+    }
+  }
+}
+
+// The bzip2 cases that only block cutting meets: streams of every level, a block that decodes
+// to far more than its slot holds, a stream CRC that does not match its blocks', a header of
+// no level, and many small streams one after the other (as pbzip2 writes them).
+TEST_F(ParallelDecoding, Bzip2BlocksOfEveryShape) {
+  const std::string small = Small();
+  for (const int level : {1, 5, 9}) ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
+  const std::string runs = std::string(3 * kMiB, 'a') + small + std::string(2 * kMiB, '\n');
+  EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, Bzip2(runs, 1), "runs").Bytes == runs);
+  std::string streams, expected;
+  for (size_t at = 0; at < small.size(); at += 7000) {
+    streams += Bzip2(small.substr(at, 7000), 1 + int(at % 9));
+    expected += small.substr(at, 7000);
+  }
+  EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, streams, "streams").Bytes == expected);
+  std::string badCrc = Bzip2(small, 1);
+  badCrc[badCrc.size() - 2] = char(badCrc[badCrc.size() - 2] ^ 0x01);
+  EXPECT_EQ(ExpectAlike(TCompression::Bzip2, badCrc, "stream CRC").Message.rfind("Damaged", 0), 0u);
+  std::string noLevel = Bzip2(small, 1) + Bzip2(small, 1);
+  noLevel[noLevel.size() / 2 + 3] = '0';
+  ExpectAlike(TCompression::Bzip2, noLevel, "bad header");
+}
+
+// A reader that stops early (a byte 26 ends a GGF file) leaves threads that are stopped
+// cleanly, whatever they were doing.
+TEST_F(ParallelDecoding, AReaderThatStopsEarlyStopsTheThreads) {
+  for (const TCompression kind : {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz}) {
+    const std::string packed = kind == TCompression::Bzip2 ? Bzip2(Large(), 1)
+                               : kind == TCompression::Xz  ? XzInBlocks(Large(), 256 * 1024)
+                                                           : Compress(kind, Large());
+    WriteFile("x.ggf", packed);
+    for (const size_t stop : {size_t(0), size_t(1), kMiB})
+      EXPECT_TRUE(DecodeFileAhead(PathOf("x.ggf"), kind, 4, stop).Bytes.substr(0, stop) ==
+                  Large().substr(0, stop));
+  }
+}
+
+// The stream a reader reads (io/input_stream.h) is the same with decoding threads and without.
+TEST_F(ParallelDecoding, InputStreamsReadAlike) {
+  WriteFile("x.ggf.bz2", Bzip2(Large(), 1));
+  std::string bytes[2];
+  for (const unsigned threads : {1u, 6u}) {
+    TInputStream stream =
+        OpenInputStream(PathOf("x.ggf.bz2"), kReadWhere, TCompression::Bzip2, threads);
+    std::atomic<uint64_t> read{0};
+    stream.BytesRead = &read;
+    for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
+      bytes[threads > 1] += block;
+    CloseInputStream(stream, kReadWhere);
+    EXPECT_EQ(read.load(), Bzip2(Large(), 1).size());
+  }
+  EXPECT_TRUE(bytes[0] == Large());
+  EXPECT_TRUE(bytes[1] == Large());
+}
+
+TEST(Bzip2Blocks, FindsEveryMagicAtEveryBitAsTheBitByBitSearch) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> data(4096);
+  for (uint8_t& byte : data) byte = uint8_t(random());
+  // Magics written at every shift, and one cut off by the end.
+  for (uint64_t at = 13, i = 0; at + 48 <= data.size() * 8 - 20; at += 331 + i % 8, ++i) {
+    const uint64_t magic = i % 3 ? Bzip2BlockMagic : Bzip2EndMagic;
+    for (unsigned bit = 0; bit < 48; ++bit) {
+      const uint64_t p = at + bit;
+      const uint8_t mask = uint8_t(0x80u >> (p % 8));
+      data[p / 8] = uint8_t(magic >> (47 - bit) & 1 ? data[p / 8] | mask : data[p / 8] & ~mask);
+    }
+  }
+  for (const size_t size : {data.size(), data.size() - 3, size_t(7), size_t(5)}) {
+    for (uint64_t from = 0; from <= size * 8;) {
+      bool fastEnd = false, plainEnd = false;
+      const uint64_t fast = FindBzip2Magic(data.data(), size, from, fastEnd);
+      const uint64_t plain = FindBzip2MagicPlainly(data.data(), size, from, plainEnd);
+      ASSERT_EQ(fast, plain) << "from " << from << " in " << size;
+      if (fast == NoBit) break;
+      EXPECT_EQ(fastEnd, plainEnd);
+      from = fast + 1;
+    }
+  }
+}
+
+// A block cut out of a stream at any bit offset decodes as a stream of its own.
+TEST(Bzip2Blocks, ABlockCutAtAnyBitDecodesAlone) {
+  const std::string text = Small();
+  const std::string packed = Bzip2(text, 1);
+  const auto* data = reinterpret_cast<const uint8_t*>(packed.data());
+  std::vector<uint64_t> starts;
+  bool isEnd = false;
+  for (uint64_t at = 32; (at = FindBzip2Magic(data, packed.size(), at, isEnd)) != NoBit; ++at) {
+    starts.push_back(at);
+    if (isEnd) break;
+  }
+  ASSERT_GT(starts.size(), 2u);
+  std::string decoded, stream;
+  std::vector<char> out(kMiB);
+  TBzip2Memory memory;
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
+    size_t size = 0;
+    ASSERT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Done);
+    decoded.append(out.data(), size);
+    // Cut one bit short, or with a byte changed, it does not decode.
+    Bzip2BlockStream(data, starts[i], starts[i + 1] - 1, '1', stream);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
+    stream[stream.size() / 2] = char(stream[stream.size() / 2] ^ 1);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+  }
+  EXPECT_TRUE(decoded == text);
+  // Too large for the buffer: known to decode all the same.
+  Bzip2BlockStream(data, starts[0], starts[1], '1', stream);
+  size_t size = 0;
+  EXPECT_EQ(DecodeBzip2Block(stream, out.data(), 1000, size, memory), TBlockDecoding::Overflow);
 }
 
 }  // namespace

@@ -959,24 +959,24 @@ std::vector<TCommandCase> CommandCases() {
        2},
 
       // Files that cannot be read: the converter's input reading, regular files only.
-      {"AMissingFile", {}, {"none.wtb"}, "", "wthor-dump: cannot read none.wtb: File not found\n", 1},
+      {"AMissingFile", {}, {"none.wtb"}, "", "wthor-dump: cannot open none.wtb: No such file or directory\n", 1},
       {"AMissingPlayerFile",
        {{"a.wtb", Database(1, game)}},
        {"a.wtb", "none.jou"},
        "",
-       "wthor-dump: cannot read none.jou: File not found\n",
+       "wthor-dump: cannot open none.jou: No such file or directory\n",
        1},
       {"ADirectory",
        {},
        {"."},
        "",
-       "wthor-dump: cannot read .: Not a regular file: it is a directory\n",
+       "wthor-dump: cannot open .: Not a regular file: it is a directory\n",
        1},
       {"ADevice",
        {},
        {"/dev/null"},
        "",
-       "wthor-dump: cannot read /dev/null: Not a regular file: it is a character device\n",
+       "wthor-dump: cannot open /dev/null: Not a regular file: it is a character device\n",
        1},
       {"DoubleDashEndsTheOptions",
        {{"--csv", alice}},
@@ -1165,7 +1165,7 @@ TEST_F(DumpTest, NamesDecodedFromIso8859_1InEveryFormat) {
 TEST_F(DumpTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(Run("/usr/bin/mkfifo", {"a.wtb"}).ExitStatus, 0);
   const TDumpResult result = RunDump({"a.wtb"});
-  EXPECT_EQ(result.Stderr, "wthor-dump: cannot read a.wtb: Not a regular file: it is a FIFO\n");
+  EXPECT_EQ(result.Stderr, "wthor-dump: cannot open a.wtb: Not a regular file: it is a FIFO\n");
   EXPECT_EQ(result.ExitStatus, 1);
 }
 

@@ -479,12 +479,34 @@ TEST_F(ParallelFileRun, FilesAndAFileThatCannotBeRead) {
   WriteFile("b.ggf", Archive({}));
   ExpectSameRuns({{PathOf("a.ggf"), {}, {}}, {PathOf("b.ggf"), {}, {}}});
   ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {PathOf("missing.ggf"), {}, {}}});
-  // A regular file of /proc whose first read fails, after the other file was read.
-  if (FILE* mem = std::fopen("/proc/self/mem", "rb")) {
-    std::fclose(mem);
-    ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {"/proc/self/mem", {}, {}}});
-    EXPECT_NE(Convert({{"/proc/self/mem", {}, {}}}, {}, 8).Report.find("reading"),
-              std::string::npos);
+  // A file whose read fails, after the other file was read: an archive that is none.
+  WriteFile("c.ggf.gz", Archive({}));
+  const TInput damaged{PathOf("c.ggf.gz"), {}, {}, TCompression::Gzip};
+  ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, damaged});
+  EXPECT_NE(Convert({damaged}, {}, 8).Report.find("Not in gzip format"), std::string::npos);
+}
+
+// A file is read up to the size it had when it was opened: what a writer appends afterwards is
+// not read, so a file that keeps growing cannot keep the run going. A file of /proc, which
+// reports no size, reads as empty.
+TEST_F(ParallelFileRun, AFileIsReadUpToItsSizeAtOpening) {
+  const std::string archive = Archive({});
+  for (unsigned jobs : {1u, 4u}) {
+    WriteFile("a.ggf", archive);
+    TInputStream stream = OpenInputStream(PathOf("a.ggf"), ScanWhere);
+    FILE* file = std::fopen(PathOf("a.ggf").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputs(archive.c_str(), file);
+    std::fclose(file);
+    const int32_t count = ScanGgfInputParallel(stream, TPass::Export, [](const TGameRead&) {},
+                                               jobs, 4096);
+    TInputStream whole = MemoryInputStream("a.ggf", archive);
+    EXPECT_EQ(count, ScanGgfInput(whole, TPass::Export, [](const TGameRead&) {})) << jobs;
+  }
+  if (FILE* cpuinfo = std::fopen("/proc/self/status", "rb")) {
+    std::fclose(cpuinfo);
+    TInputStream stream = OpenInputStream("/proc/self/status", ScanWhere);
+    EXPECT_EQ(ReadNextBlock(stream, ScanWhere), "");
   }
 }
 

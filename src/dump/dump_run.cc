@@ -8,10 +8,13 @@
 #include "dump/options.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/shown.h"
 
 namespace wthor_dump {
 
 namespace {
+
+using wthorize::Shown;
 
 struct TInput {
   std::string Path;
@@ -19,24 +22,6 @@ struct TInput {
   TFileKind Kind = TFileKind::GameDatabase;
   TFindings Findings;
 };
-
-// `text` with every control byte (below 0x20, and 0x7F) as \ooo, as `ls` shows names: a file
-// name in a message must not drive the terminal.
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      out += c;
-      continue;
-    }
-    out += '\\';
-    out += static_cast<char>('0' + (byte >> 6));
-    out += static_cast<char>('0' + (byte >> 3 & 7));
-    out += static_cast<char>('0' + (byte & 7));
-  }
-  return out;
-}
 
 // Prints the findings about `path`; true when there were any.
 bool Report(const std::string& path, const TFindings& findings, std::ostream& err) {
@@ -56,7 +41,7 @@ int UsageError(const std::string& message, std::ostream& err) {
 bool Read(const std::string& path, std::string& bytes, std::ostream& err) {
   std::string reason;
   if (ReadWholeFile(path, bytes, reason)) return true;
-  err << "wthor-dump: cannot read " << Shown(path) << ": " << reason << "\n";
+  err << "wthor-dump: " << Shown(reason) << "\n";
   return false;
 }
 
@@ -168,8 +153,10 @@ int Picture(const TOptions& options, const TInput& database, const TNameFiles& n
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
   bytes.clear();
+  const char* verb = "open";
   try {
     wthorize::TInputStream stream = wthorize::OpenInputStream(path, "wthor-dump");
+    verb = "read";
     for (;;) {
       const std::string_view block = wthorize::ReadNextBlock(stream, "wthor-dump");
       if (block.empty()) break;
@@ -177,7 +164,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     }
     wthorize::CloseInputStream(stream, "wthor-dump");
   } catch (const wthorize::RunFailure& failure) {
-    reason = failure.Message;
+    // The operating system's words where the failure has them ("cannot open x: No such file
+    // or directory"); else the input reading's own ("Not a regular file: it is a FIFO").
+    reason = !failure.Brief.empty() ? failure.Brief
+                                    : "cannot " + std::string(verb) + " " + path + ": " +
+                                          failure.Message;
     return false;
   }
   return true;

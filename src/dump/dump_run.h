@@ -14,7 +14,8 @@ inline constexpr int ExitMalformed = 1;
 inline constexpr int ExitUsage = 2;
 
 // Reads the whole file at `path` into `bytes` through the converter's input reading (a regular
-// file only); false, with the reason in `reason`, when it cannot be opened or read.
+// file only); false, with the message in `reason` ("cannot open x.wtb: No such file or
+// directory"), when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
 
 // Runs the program with `args` (the arguments after the program name; see dump/options.h): reads

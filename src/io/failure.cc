@@ -5,8 +5,23 @@
 
 namespace wthorize {
 
-RunFailure::RunFailure(FailureKind kind, std::string where, std::string message)
-    : Kind(kind), Where(std::move(where)), Message(std::move(message)) {}
+RunFailure::RunFailure(FailureKind kind, std::string where, std::string message,
+                       std::string brief)
+    : Kind(kind), Where(std::move(where)), Message(std::move(message)), Brief(std::move(brief)) {}
+
+void FailFile(std::string_view where, std::string_view verb, std::string_view name, int error) {
+  // "creating" -> "create", "writing" -> "write", "listing" -> "list", ...
+  std::string action(verb.substr(0, verb.size() >= 3 ? verb.size() - 3 : 0));
+  if (action == "creat" || action == "clos" || action == "replac" || action == "writ")
+    action += 'e';
+  std::string place(where);
+  place += " while ";
+  place += verb;
+  place += ' ';
+  place += Quoted(name);
+  throw RunFailure(FailureKind::InputOutput, std::move(place), OsReason(error),
+                   "cannot " + action + " " + std::string(name) + ": " + std::strerror(error));
+}
 
 void FailIo(std::string_view where, int error) {
   throw RunFailure(FailureKind::InputOutput, std::string(where), OsReason(error));

@@ -17,12 +17,21 @@ struct RunFailure : std::exception {
   FailureKind Kind;
   std::string Where;    // where it arose, e.g. ScanGgfFile while opening "x.ggf"
   std::string Message;  // the reason, e.g. the operating system's for a file operation
-  RunFailure(FailureKind kind, std::string where, std::string message);
+  // The line for standard error without the program's name, in the operating system's own
+  // words ("cannot create GGS_2002.wtb: Read-only file system"); empty where Where and Message
+  // say it.
+  std::string Brief;
+  RunFailure(FailureKind kind, std::string where, std::string message, std::string brief = {});
   const char* what() const noexcept override { return Message.c_str(); }
 };
 
 // Throws an input/output failure for the errno value `error`.
 [[noreturn]] void FailIo(std::string_view where, int error);
+// Throws an input/output failure for the errno value `error` while `verb` (creating, writing,
+// ...) the file `name`: reported at `where` while `verb` "name", and on standard error as
+// "cannot VERB name: " and the operating system's words.
+[[noreturn]] void FailFile(std::string_view where, std::string_view verb, std::string_view name,
+                           int error);
 // Throws an input/output failure with a reason of the program's own.
 [[noreturn]] void FailIo(std::string_view where, std::string_view message);
 // Throws a failed number conversion.
