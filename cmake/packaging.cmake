@@ -53,7 +53,7 @@ if(WTHORIZE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS 
-      "libc6, libstdc++6, libgcc-s1, zlib1g, libbz2-1.0, liblzma5")
+      "libc6, libstdc++6, libgcc-s1, zlib1g, libbz2-1.0, liblzma5, libsqlite3-0")
 endif()
 
 # ---- The Debian copyright file: LICENSE in the machine-readable form ----

@@ -28,6 +28,11 @@ struct TProgress {
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, PassStart, LastDrawn;
   bool Drawn = false;
+  // Solving theoretical scores: positions that left the solving window and, of them, those
+  // solved by this run; the line then shows these instead of the games.
+  bool Solving = false;
+  uint64_t PositionsDone = 0, PositionsSolved = 0;
+  std::chrono::steady_clock::time_point SolveStart;
 };
 
 // Starts the clock: `passes` reads of inputs of `totalBytes` bytes.
