@@ -64,6 +64,7 @@ void TSolvingStage::AddPosition(const TPosition& position) { Add(TPending{}, pos
 void TSolvingStage::Add(TPending pending, const std::optional<TPosition>& position) {
   if (position) {
     ++Counts_.Positions;
+    if (Progress_) ++Progress_->PositionsAdded;
     const TCacheKey key = CanonicalKey(*position);
     const auto known = [&](int score) {
       auto task = std::make_shared<TTask>();
