@@ -16,7 +16,9 @@
 #include "io/decompress.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/inputs_ahead.h"
 #include "io/stream_decoding.h"
+#include "games.h"
 #include "run_fixture.h"
 
 namespace {
@@ -582,6 +584,100 @@ TEST(Bzip2Blocks, ABlockCutAtAnyBitDecodesAlone) {
   Bzip2BlockStream(data, starts[0], starts[1], '1', stream);
   size_t size = 0;
   EXPECT_EQ(DecodeBzip2Block(stream, out.data(), 1000, size, memory), TBlockDecoding::Overflow);
+}
+
+// Inputs opened and decoded ahead are each read in their turn with the bytes of a plain
+// reading, and a failure to open one is thrown when it is taken.
+TEST_F(ParallelDecoding, InputsAheadGiveEachInputInItsTurn) {
+  const std::string small = Small();
+  WriteFile("a.ggf.gz", Compress(TCompression::Gzip, small.substr(0, 50000)));
+  WriteFile("b.ggf", "plain\n");
+  WriteFile("d.ggf.gz", Compress(TCompression::Gzip, small.substr(50000)));
+  WriteFile("e.ggf.bz2", Bzip2(small, 1));
+  WriteFile("f.ggf.xz", XzInBlocks(small, 65536));
+  WriteFile("g.ggf.gz", Compress(TCompression::Gzip, "last\n"));
+  const std::vector<TInputToRead> inputs = {
+      {PathOf("a.ggf.gz"), TCompression::Gzip}, {PathOf("b.ggf"), TCompression::None},
+      {PathOf("c.ggf.gz"), TCompression::Gzip}, {PathOf("d.ggf.gz"), TCompression::Gzip},
+      {PathOf("e.ggf.bz2"), TCompression::Bzip2}, {PathOf("f.ggf.xz"), TCompression::Xz},
+      {PathOf("g.ggf.gz"), TCompression::Gzip}};
+  auto readAll = [&](TInputStream stream) {
+    std::string bytes;
+    for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
+      bytes += block;
+    CloseInputStream(stream, kReadWhere);
+    return bytes;
+  };
+  auto failureOf = [](auto&& open) {
+    try {
+      open();
+    } catch (const RunFailure& failure) {
+      return failure.Where + ": " + failure.Message;
+    }
+    return std::string();
+  };
+  for (const unsigned threads : {1u, 2u, 8u, 64u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TInputsAhead ahead(inputs, kReadWhere, threads);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const TInputToRead& input = inputs[i];
+      const std::string plainFailure =
+          failureOf([&] { OpenInputStream(input.Name, kReadWhere, input.Compression); });
+      if (!plainFailure.empty()) {
+        EXPECT_EQ(failureOf([&] { ahead.Take(i); }), plainFailure);
+        continue;
+      }
+      EXPECT_TRUE(readAll(ahead.Take(i)) ==
+                  readAll(OpenInputStream(input.Name, kReadWhere, input.Compression)))
+          << input.Name;
+      // The missing file and the next gzip file are opened ahead while the first is read, not
+      // the plain file between; the bzip2 file waits for the memory they hold.
+      if (i == 0) {
+        EXPECT_EQ(ahead.OpenedAhead(), threads > 1 ? 2u : 0u);
+      }
+    }
+  }
+  // Inputs passed over are never opened; the ones opened ahead are closed unread.
+  TInputsAhead ahead(inputs, kReadWhere, 8);
+  EXPECT_EQ(readAll(ahead.Take(6)), "last\n");
+  TInputsAhead left(inputs, kReadWhere, 8);
+  left.Take(0);
+}
+
+// Many archives of every kind convert as with one job, also when one of them is damaged.
+TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
+  std::string games[8];
+  for (int i = 0; i < 4000; ++i)
+    games[i % 8] += GameLine("black" + std::to_string(i % 97), "White" + std::to_string(i % 89));
+  WriteFile("0.ggf", games[0]);
+  WriteFile("1.ggf.gz", Compress(TCompression::Gzip, games[1]));
+  WriteFile("2.ggf.bz2", Bzip2(games[2], 1));
+  WriteFile("3.ggf.xz", XzInBlocks(games[3], 65536));
+  WriteFile("4.ggf.gz", Compress(TCompression::Gzip, games[4]));
+  WriteFile("5.ggf.gz", Compress(TCompression::Gzip, games[5]) + Compress(TCompression::Gzip, games[6]));
+  WriteFile("6.ggf.bz2", Bzip2(games[7], 9) + Bzip2(games[0], 1));
+  const std::vector<std::string> named = {"0.ggf",    "1.ggf.gz",  "2.ggf.bz2", "3.ggf.xz",
+                                          "4.ggf.gz", "5.ggf.gz", "6.ggf.bz2"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "-z");
+    const TProgramResult result = RunWthorize(args);
+    return std::to_string(result.ExitStatus) + "\n" + result.Stdout + ReadFile("GGS_2002.wtb") +
+           ReadFile("GGS.JOU");
+  };
+  const std::string one = run({"-j", "1"});
+  EXPECT_NE(one.find("(6.ggf.bz2): 1000 games"), std::string::npos) << one.substr(0, 2000);
+  EXPECT_TRUE(run({}) == one);
+  EXPECT_TRUE(run({"-j", "3"}) == one);
+  std::string cut = Compress(TCompression::Gzip, games[1]);
+  cut.resize(cut.size() / 2);
+  WriteFile("4.ggf.gz", cut);
+  std::vector<std::string> args = {"-j", "1"};
+  args.insert(args.end(), named.begin(), named.end());
+  const std::string failing = run(args);
+  EXPECT_EQ(failing.substr(0, 2), "1\n");
+  EXPECT_NE(failing.find("Truncated gzip stream"), std::string::npos);
+  args[1] = "4";
+  EXPECT_TRUE(run(args) == failing);
 }
 
 }  // namespace

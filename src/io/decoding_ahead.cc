@@ -18,11 +18,10 @@ namespace {
 // block it was last given until its next call, so the thread never writes into it.
 class TDecodingThread final : public TDecodedSource {
  public:
-  TDecodingThread(TInputFile file, TCompression kind, std::string_view where, unsigned threads,
-                  std::atomic<uint64_t>* bytesRead)
+  TDecodingThread(TInputFile file, TCompression kind, std::string_view where, unsigned threads)
       : File(std::move(file)),
         Decoding(StartStreamDecoding(File, kind, where, DecodedBlockSize, threads, XzThreadMemory)) {
-    Decoding.BytesRead = bytesRead;
+    Decoding.BytesRead = &RawRead;
     for (auto& block : Blocks) block.reset(new char[DecodedBlockSize]);
     try {
       Thread = std::thread([this] { Run(); });
@@ -129,12 +128,10 @@ uint64_t DecodingAheadMemory(TCompression kind, unsigned threads) {
 }
 
 std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
-                                                   std::string_view where, unsigned threads,
-                                                   std::atomic<uint64_t>* bytesRead) {
+                                                   std::string_view where, unsigned threads) {
   if (kind == TCompression::Bzip2)
-    return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads), bytesRead);
-  return std::make_unique<TDecodingThread>(std::move(file), kind, where, kind == TCompression::Xz ? threads : 1,
-                                           bytesRead);
+    return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads));
+  return std::make_unique<TDecodingThread>(std::move(file), kind, where, kind == TCompression::Xz ? threads : 1);
 }
 
 }  // namespace wthorize

@@ -47,13 +47,19 @@ size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where)
 void StartDecodingInput(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1 && !stream.Ahead)
     stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
-                                      stream.DecodeThreads, stream.BytesRead);
+                                      stream.DecodeThreads);
 }
 
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1) {
     StartDecodingInput(stream, where);
-    return stream.Ahead->Next();
+    const std::string_view block = stream.Ahead->Next();
+    if (stream.BytesRead) {
+      const uint64_t raw = stream.Ahead->RawBytesRead();
+      stream.BytesRead->fetch_add(raw - stream.RawCounted, std::memory_order_relaxed);
+      stream.RawCounted = raw;
+    }
+    return block;
   }
   if (stream.InMemory) {
     size_t size = stream.Memory.size();

@@ -14,6 +14,7 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/inputs_ahead.h"
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
@@ -34,10 +35,12 @@ constexpr std::string_view Where = "the conversion run";
 constexpr uint64_t GamesPerTick = 4096;
 
 // Reads the input with every game's effects; what it found is counted by them (CommitGame).
-void ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
+// Its file comes from `ahead`, which decodes the next archives while this one is read.
+void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
+               unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
   TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                   : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
+                                   : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
   ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
@@ -159,6 +162,10 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
                    int32_t& passedOver) {
   int32_t total = 0;
   if (state.Progress) StartProgressPass(*state.Progress, "reading", 0);
+  std::vector<TInputToRead> files;
+  for (const TInput& input : inputs)
+    files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
+  TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
     reads.emplace_back();
@@ -168,7 +175,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
-      ScanInput(state, input, state.Options->Jobs);
+      ScanInput(state, input, ahead, i, state.Options->Jobs);
     } catch (const RunFailure& failure) {
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
