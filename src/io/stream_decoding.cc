@@ -1,6 +1,5 @@
 #include "io/stream_decoding.h"
 
-
 namespace wthorize {
 
 TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::string_view where,
