@@ -86,9 +86,25 @@ TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
   WriteFile("b.ggf", GameLine("a", "b") + GameLine("c", "d", "]B[f5]"));
   RunBare();
   const std::vector<std::vector<std::string>> same = {
-      {"-j", "1"},      {"-j", "3"},       {"--jobs=16"},         {"-k"},
-      {"--keep-going"}, {"--no-progress"}, {"--stats"},           {"-z"},
-      {"--"},           {"-C", "."},       {"--directory", Dir()}};
+      {"-j", "1"},
+      {"-j", "3"},
+      {"--jobs=16"},
+      {"-k"},
+      {"--keep-going"},
+      {"--no-progress"},
+      {"--stats"},
+      {"-z"},
+      {"--"},
+      {"-C", "."},
+      {"--directory", Dir()},
+      // Options whose values are what the bare run does anyway.
+      {"--unique"},
+      {"--year=2002"},
+      {"--database=GGS_2002.wtb"},
+      {"--players", "GGS.JOU"},
+      {"--stats=json"},
+      {"--tournament=GGS"},
+      {"-C", ".", "-C", "."}};
   for (const auto& args : same) {
     std::string what;
     for (const std::string& arg : args) what += arg + " ";

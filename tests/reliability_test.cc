@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -584,11 +585,12 @@ TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
 }
 
-// Starts the converter with `args` in `dir`, waits for its first report line, sends `signal`
-// and collects how it ended. With `stopReading`, standard output is not read after that line:
-// a run blocked on its report is stopped as well as one at work.
-TProgramResult RunAndSignal(const std::string& dir, const std::vector<std::string>& args,
-                            int signal, bool stopReading) {
+// Starts the converter with `args` in `dir`, waits for its first report line, calls `then` with
+// its process id (which signals it, say) and collects how it ended. With `stopReading`,
+// standard output is not read after that line until `then` returned: a run whose report fills
+// the pipe waits there meanwhile.
+TProgramResult RunPastItsFirstLine(const std::string& dir, const std::vector<std::string>& args,
+                                   const std::function<void(pid_t)>& then, bool stopReading) {
   TProgramResult result;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -612,13 +614,10 @@ TProgramResult RunAndSignal(const std::string& dir, const std::vector<std::strin
     if (byte == '\n') break;
   }
   if (stopReading) usleep(300000);  // long enough for the report to fill the pipe
-  kill(child, signal);
-  if (!stopReading) {
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-      result.Stdout.append(buffer, static_cast<size_t>(n));
-  }
+  then(child);
   char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.Stdout.append(buffer, static_cast<size_t>(n));
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
     result.Stderr.append(buffer, static_cast<size_t>(n));
   close(out[0]);
@@ -645,7 +644,8 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TProgramResult result = RunAndSignal(Dir(), c.Args, c.Signal, false);
+    const TProgramResult result =
+        RunPastItsFirstLine(Dir(), c.Args, [&](pid_t run) { kill(run, c.Signal); }, false);
     EXPECT_EQ(result.ExitStatus, 128 + c.Signal);
     const std::string line =
         "wthorize: stopped by "s + c.Name + "; the outputs were left as they were\n";
@@ -665,10 +665,37 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
     names.push_back(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"));
     WriteFile(names.back(), GameLine("a", "b"));
   }
-  const TProgramResult blocked = RunAndSignal(Dir(), {"-j", "1"}, SIGTERM, true);
+  const TProgramResult blocked =
+      RunPastItsFirstLine(Dir(), {"-j", "1"}, [](pid_t run) { kill(run, SIGTERM); }, true);
   EXPECT_EQ(blocked.ExitStatus, 128 + SIGTERM);
   EXPECT_EQ(blocked.Stderr, "wthorize: stopped by SIGTERM; the outputs were left as they were\n");
   ExpectOldOutputsAndNoLeftovers(names);
+}
+
+// Two runs at once in one directory: the second fails at once naming the first, which goes on
+// undisturbed to its own complete outputs. The first holds its lock while it waits for its
+// reader: its report of many files fills the pipe.
+TEST_F(OutputsTest, TwoRunsAtOnce) {
+  for (int i = 0; i < 1500; ++i)
+    WriteFile(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"), GameLine("a", "b"));
+  TProgramResult second;
+  pid_t first = 0;
+  const TProgramResult result = RunPastItsFirstLine(
+      Dir(), {},
+      [&](pid_t run) {
+        first = run;
+        second = RunWthorize();
+      },
+      true);
+  EXPECT_EQ(second.ExitStatus, 1);
+  EXPECT_NE(second.Stderr.find("wthorize: another wthorize run (process " +
+                               std::to_string(first) + ") is writing the outputs in "),
+            std::string::npos)
+      << second.Stderr;
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
+  EXPECT_NE(result.Stdout.find("1500 of games have been exported\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 1500 * 68u);
+  EXPECT_EQ(Entries().size(), 1502u);  // the inputs and the outputs alone
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // of the same position, the same bytes for every number of jobs and with a solve cache, and the
 // positions solved in shards by separate processes and merged giving the database of one run.
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -340,6 +342,26 @@ TEST_F(TheoreticalRun, ShardsSolvedApartAndMergedGiveTheDatabaseOfOneRun) {
       {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", "all.db"});
   EXPECT_NE(check.Stdout.find(": 0 solved, "), std::string::npos) << check.Stdout;
   EXPECT_EQ(Database({"--theoretical", std::to_string(Depth), "--solve-cache", "all.db"}), single);
+}
+
+TEST_F(TheoreticalRun, StoppedOrKilledAndStartedAgainGivesTheSameDatabase) {
+  const std::string single = Database({"--theoretical", std::to_string(Depth)});
+  for (const int signal : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const std::string cache = "cache-" + std::to_string(signal) + ".db";
+    const pid_t run = Start(Dir(), {WTHORIZE_BINARY, "--theoretical", std::to_string(Depth),
+                                    "--solve-cache", cache, "-j", "2", "--database", "x.wtb"});
+    ASSERT_GT(run, 0);
+    usleep(50000);  // wherever the run is then: before, while or after it solves
+    kill(run, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    // The cache holds what was committed, and the same command completes the work.
+    EXPECT_EQ(Database({"--theoretical", std::to_string(Depth), "--solve-cache", cache}), single);
+    const TProgramResult check = RunWthorize(
+        {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", cache});
+    EXPECT_NE(check.Stdout.find(": 0 solved, "), std::string::npos) << check.Stdout;
+  }
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ constexpr uint64_t GamesPerTick = 4096;
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
                unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
-  TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                   : ahead.Take(index);
+  TInputStream stream =
+      input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
   ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
@@ -118,10 +118,9 @@ void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int
   }
 }
 
-// The file that takes the record of a complete game: the database, or with ByYear the database
-// of its year, made with its header when its first game is met.
-TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
-  if (!state.Options || !state.Options->ByYear) return RecordsFile(state);
+// ByYear: the database of the year of a complete game, made with its header when its first
+// game is met.
+TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
   const uint16_t year = YearOfGame(state, game);
   const auto [at, added] = state.YearDatabases.try_emplace(year);
   TYearDatabase& database = at->second;
@@ -132,6 +131,14 @@ TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
   }
   ++database.Count;
   return database.Spooled ? database.Spool : database.File;
+}
+
+// The file that takes the record of a complete game (the one database, on the path of every
+// game, apart from the databases by year).
+inline TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+  if (state.Options && state.Options->ByYear) [[unlikely]]
+    return YearRecordsFile(state, game);
+  return RecordsFile(state);
 }
 
 void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
@@ -263,8 +270,7 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
-  if (!state.Solving)
-    return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
+  if (!state.Solving) return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
   if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
   record[RecordTheoreticalScore] = scores.StandardBlack;
   state.Solving->AddReady(record, file);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,13 +31,12 @@ std::string_view PlainNameOf(std::string_view name) { return name.substr(0, name
 bool MatchesGgf(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".ggf"); }
 
 TCompression CompressionOfBytes(std::string_view first) {
-  if (first.size() >= 2 && first[0] == '\x1F' && first[1] == '\x8B') return TCompression::Gzip;
-  if (first.size() >= 4 && first.substr(0, 3) == "BZh" && first[3] >= '1' && first[3] <= '9')
+  static constexpr char Xz[] = {'\xFD', '7', 'z', 'X', 'Z', '\0'};
+  const char* at = first.data();
+  if (first.size() >= 2 && at[0] == '\x1F' && at[1] == '\x8B') return TCompression::Gzip;
+  if (first.size() >= 4 && std::memcmp(at, "BZh", 3) == 0 && at[3] >= '1' && at[3] <= '9')
     return TCompression::Bzip2;
-  if (first.size() >= 6 && first.substr(0, 6) == std::string_view("\xFD"
-                                                                  "7zXZ\0",
-                                                                  6))
-    return TCompression::Xz;
+  if (first.size() >= sizeof Xz && std::memcmp(at, Xz, sizeof Xz) == 0) return TCompression::Xz;
   return TCompression::None;
 }
 

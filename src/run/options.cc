@@ -243,7 +243,7 @@ bool ParseLong(const std::vector<std::string>& args, size_t& i, TCommandLine& li
     if (candidate.substr(0, name.size()) == name) prefixed.push_back(&option);
   }
   if (!found) {
-    if (prefixed.empty()) {
+    if (prefixed.empty() || name.empty()) {
       error = "unrecognized option '" + Shown(word) + "'";
       return false;
     }

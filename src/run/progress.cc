@@ -48,6 +48,9 @@ std::string ProgressText(const TProgress& progress, double seconds, double passS
   double part =
       whole > 0 ? (double(total) * progress.PassIndex + double(std::min(done, total))) / whole : 0;
   part = std::clamp(part, 0.0, 1.0);
+  // The reading runs ahead of the solving by the solving window.
+  if (progress.Solving && progress.PositionsAdded > 0)
+    part *= double(progress.PositionsDone) / double(progress.PositionsAdded);
   const double rate = passSeconds > 0 ? double(progress.Games) / passSeconds : 0;
   std::string figures = ": " + std::to_string(done >> 20) + " of " +
                         std::to_string(total >> 20) + " MiB " +
@@ -55,7 +58,6 @@ std::string ProgressText(const TProgress& progress, double seconds, double passS
                         std::to_string(progress.Games) + " games";
   std::string speed = ", " + std::to_string(static_cast<uint64_t>(rate)) + " games/s";
   if (progress.Solving) {
-    // The reading waits for the solving, so the part read is the part done.
     const double solveSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.SolveStart)
             .count();

@@ -28,10 +28,12 @@ struct TProgress {
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, PassStart, LastDrawn;
   bool Drawn = false;
-  // Solving theoretical scores: positions that left the solving window and, of them, those
-  // solved by this run; the line then shows these instead of the games.
+  // Solving theoretical scores: the positions that entered the solving window, those that left
+  // it and, of them, those solved by this run; the line then shows these and the positions
+  // solved a second instead of the games, and the part done is the part read times the share
+  // of the positions read that are done.
   bool Solving = false;
-  uint64_t PositionsDone = 0, PositionsSolved = 0;
+  uint64_t PositionsAdded = 0, PositionsDone = 0, PositionsSolved = 0;
   std::chrono::steady_clock::time_point SolveStart;
 };
 

@@ -14,8 +14,9 @@ TSolvingStage::TSolvingStage(unsigned jobs, TSolveCache* cache, TProgress* progr
       Cache_(cache),
       Progress_(progress),
       Write_(std::move(write)),
-      // Enough records waiting behind a slow position to keep every thread busy.
-      WindowLimit_(std::max<size_t>(256, size_t{64} * Jobs_)) {}
+      // Enough records waiting behind a slow position to keep every thread busy (a few hundred
+      // bytes each).
+      WindowLimit_(std::max<size_t>(size_t{1} << 14, size_t{1024} * Jobs_)) {}
 
 TSolvingStage::~TSolvingStage() {
   StopWorkers();
@@ -63,6 +64,7 @@ void TSolvingStage::AddPosition(const TPosition& position) { Add(TPending{}, pos
 void TSolvingStage::Add(TPending pending, const std::optional<TPosition>& position) {
   if (position) {
     ++Counts_.Positions;
+    if (Progress_) ++Progress_->PositionsAdded;
     const TCacheKey key = CanonicalKey(*position);
     const auto known = [&](int score) {
       auto task = std::make_shared<TTask>();
