@@ -1,5 +1,7 @@
 #include "io/stream_decoding.h"
 
+#include "io/failure.h"
+
 namespace wthorize {
 
 TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::string_view where,
