@@ -204,7 +204,10 @@ TEST_F(OutputsTest, AStandardOutputThatFails) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup full;
   full.StdoutPath = "/dev/full";
-  EXPECT_EQ(RunWthorize({}, full).ExitStatus, 1);
+  const TProgramResult onFull = RunWthorize({}, full);
+  EXPECT_EQ(onFull.ExitStatus, 1);
+  // The report has nowhere to go: the reason is on standard error alone.
+  EXPECT_EQ(onFull.Stderr, "wthorize: standard output: No space left on device\n");
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
   TRunSetup closedPipe;
   closedPipe.InChild = [] {
@@ -216,6 +219,7 @@ TEST_F(OutputsTest, AStandardOutputThatFails) {
   };
   const TProgramResult result = RunWthorize({}, closedPipe);
   EXPECT_EQ(result.ExitStatus, 1);  // not killed by SIGPIPE
+  EXPECT_EQ(result.Stderr, "wthorize: standard output: Broken pipe\n");
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
 }
 
@@ -554,6 +558,8 @@ TEST_F(CommitTest, OutputsThatAreOneFileAreRefused) {
 TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   WriteFile("a.ggf", GameLine("a", "b"));
   chmod(PathOf("GGS_2002.wtb").c_str(), 0640);
+  // Root may give the replacement another owner: the one of the file it replaces.
+  const bool owned = geteuid() == 0 && chown(PathOf("GGS_2002.wtb").c_str(), 65534, 65534) == 0;
   unlink(PathOf("GGS.JOU").c_str());
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -580,6 +586,10 @@ TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   struct stat info;
   ASSERT_EQ(stat(PathOf("GGS_2002.wtb").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (owned) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
   ASSERT_EQ(stat(PathOf("GGS.JOU").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // 0666 without the umask's 027
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
