@@ -1,10 +1,7 @@
 // The command line as users type it: every option against the bare run on the same inputs, the
 // lines on standard error, and wrong command lines that change nothing.
-#include <bzlib.h>
-#include <lzma.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,10 +12,14 @@
 #include "games.h"
 #include "io/shown.h"
 #include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
 using namespace std::string_literals;
+using wthorize::Bzip2;
+using wthorize::Gzip;
+using wthorize::Xz;
 
 std::string SourceFile(const std::string& path) {
   std::ifstream in(WTHORIZE_SOURCE_DIR "/" + path, std::ios::binary);
@@ -26,41 +27,6 @@ std::string SourceFile(const std::string& path) {
 }
 
 const std::string Example = "ggs-2002-sample.ggf";
-
-std::string Gzip(const std::string& bytes) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Bzip2(std::string bytes) {
-  std::string out(bytes.size() * 2 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, bytes.data(),
-                                     static_cast<unsigned>(bytes.size()), 9, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
-
-std::string Xz(const std::string& bytes) {
-  std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
-  size_t size = 0;
-  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                                    reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
-            LZMA_OK);
-  out.resize(size);
-  return out;
-}
 
 class CommandLineTest : public TempDirTest {
  protected:
@@ -184,9 +150,9 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } archives[] = {{"sample.ggf.gz", Gzip(plain)},
-                  {"SAMPLE.GGF.BZ2", Bzip2(plain)},
-                  {"sample.ggf.xz", Xz(plain)}};
+  } archives[] = {{"sample.ggf.gz", Gzip(plain, 9)},
+                  {"SAMPLE.GGF.BZ2", Bzip2(plain, 9)},
+                  {"sample.ggf.xz", Xz(plain, 6)}};
   for (const auto& archive : archives) {
     WriteFile(archive.Name, archive.Bytes);
     const TProgramResult result = RunWthorize({"-z"});
@@ -200,7 +166,7 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
     unlink(PathOf(archive.Name).c_str());
   }
   // A damaged stream is a read failure of that file.
-  std::string damaged = Gzip(plain);
+  std::string damaged = Gzip(plain, 9);
   damaged.resize(damaged.size() / 2);
   WriteFile("cut.ggf.gz", damaged);
   const TProgramResult result = RunWthorize({"-z"});
@@ -293,11 +259,11 @@ TEST_F(CommandLineTest, NamedArchivesAreFoundByTheirBytes) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } archives[] = {{"Othello.2001.ggf.bz2", Bzip2(plain)},
-                  {"Othello.2001.ggf.gz", Gzip(plain)},
-                  {"Othello.2001.ggf.xz", Xz(plain)},
-                  {"renamed.ggf", Gzip(plain)},
-                  {"archive", Xz(plain)}};
+  } archives[] = {{"Othello.2001.ggf.bz2", Bzip2(plain, 9)},
+                  {"Othello.2001.ggf.gz", Gzip(plain, 9)},
+                  {"Othello.2001.ggf.xz", Xz(plain, 6)},
+                  {"renamed.ggf", Gzip(plain, 9)},
+                  {"archive", Xz(plain, 6)}};
   for (const auto& archive : archives) {
     WriteFile(archive.Name, archive.Bytes);
     const TProgramResult result = RunWthorize({archive.Name});
@@ -310,8 +276,8 @@ TEST_F(CommandLineTest, NamedArchivesAreFoundByTheirBytes) {
   // A listing without -z names the archives it leaves out; the bare run is what it was.
   unlink(PathOf(Example).c_str());
   RunBare();
-  WriteFile("Othello.2001.ggf.bz2", Bzip2(plain));
-  WriteFile("Othello.2002.ggf.xz", Xz(plain));
+  WriteFile("Othello.2001.ggf.bz2", Bzip2(plain, 9));
+  WriteFile("Othello.2002.ggf.xz", Xz(plain, 6));
   const TProgramResult result = RunWthorize();
   ExpectBareOutputs(result, "a listing of archives only");
   EXPECT_EQ(
@@ -454,7 +420,7 @@ TEST_F(CommandLineTest, TheSameInputTwice) {
             "wthorize: a.ggf: the same file as a.ggf, read once\n");
   // --unique passes over a game text met before, in this file or another.
   unlink(PathOf("hard.ggf").c_str());
-  WriteFile("a.ggf.gz", Gzip(games + GameLine("a", "b")));
+  WriteFile("a.ggf.gz", Gzip(games + GameLine("a", "b"), 9));
   const TProgramResult plain = RunWthorize({"-z"});
   EXPECT_EQ(plain.Stderr,
             "wthorize: a.ggf.gz and a.ggf may hold the same games: --unique reads "

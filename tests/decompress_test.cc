@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bzlib.h>
-#include <lzma.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <random>
 #include <string>
@@ -20,6 +16,7 @@
 #include "io/stream_decoding.h"
 #include "games.h"
 #include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
@@ -43,38 +40,12 @@ void PrintTo(TCompression kind, std::ostream* out) { *out << FormatName(kind); }
 
 namespace {
 
-// The fixtures are compressed by the same libraries, each in one call.
+// The fixtures are compressed by the same libraries, each in one call (bzip2 in blocks of
+// 100 kB, so that several MiB make many blocks).
 std::string Compress(TCompression kind, std::string_view data) {
-  std::string packed;
-  if (kind == TCompression::Gzip) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    packed.resize(deflateBound(&stream, uLong(data.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-  } else if (kind == TCompression::Bzip2) {
-    // Blocks of 100 kB, so that several MiB make many blocks.
-    unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
-    packed.resize(size);
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
-                                       unsigned(data.size()), 1, 0, 0),
-              BZ_OK);
-    packed.resize(size);
-  } else {
-    packed.resize(lzma_stream_buffer_bound(data.size()));
-    size_t size = 0;
-    EXPECT_EQ(lzma_easy_buffer_encode(
-                  1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
-                  data.size(), reinterpret_cast<uint8_t*>(packed.data()), &size, packed.size()),
-              LZMA_OK);
-    packed.resize(size);
-  }
-  return packed;
+  return kind == TCompression::Gzip    ? Gzip(data, 6)
+         : kind == TCompression::Bzip2 ? Bzip2(data, 1)
+                                       : Xz(data, 1);
 }
 
 // GGF-like game lines, a line of 1.5 MiB, random bytes (all 256 values, LF and Ctrl-Z among
@@ -345,40 +316,6 @@ TEST(DecompressionDamage, AtKnownPlacesGivesTheLibrarysReason) {
 }
 
 // --- decoding ahead on threads, against the plain decoding ------------------------------------
-
-// bzip2 at a chosen level, in one call (level 1: blocks of 100 kB).
-std::string Bzip2(std::string_view data, int level) {
-  unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
-  std::string packed(size, '\0');
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
-                                     unsigned(data.size()), level, 0, 0),
-            BZ_OK);
-  packed.resize(size);
-  return packed;
-}
-
-// xz in blocks of `blockSize` that record their sizes, as `xz -T` writes them.
-std::string XzInBlocks(std::string_view data, uint64_t blockSize) {
-  lzma_mt options{};
-  options.threads = 2;
-  options.block_size = blockSize;
-  options.preset = 1;
-  options.check = LZMA_CHECK_CRC64;
-  lzma_stream stream = LZMA_STREAM_INIT;
-  EXPECT_EQ(lzma_stream_encoder_mt(&stream, &options), LZMA_OK);
-  std::string packed(lzma_stream_buffer_bound(data.size()), '\0');
-  stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
-  stream.avail_in = data.size();
-  stream.next_out = reinterpret_cast<uint8_t*>(packed.data());
-  stream.avail_out = packed.size();
-  lzma_ret code;
-  while ((code = lzma_code(&stream, LZMA_FINISH)) == LZMA_OK) {
-  }
-  EXPECT_EQ(code, LZMA_STREAM_END);
-  packed.resize(stream.total_out);
-  lzma_end(&stream);
-  return packed;
-}
 
 struct TOutcome {
   std::string Bytes;

@@ -17,6 +17,8 @@
 #include "dump_parsers.h"
 #include "othello/board.h"
 #include "run_fixture.h"
+#include "support/random_game.h"
+#include "support/squares.h"
 #include "wthor/layout.h"
 
 namespace {
@@ -29,56 +31,39 @@ using namespace std::string_literals;
 
 // ---- Games played by the board rules, written as GGF ----
 
-std::string SquareText(TSquare square) {
-  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
-}
-
-struct TPlayedGame {
+struct TGgfGame {
   std::string MoveTags;  // "]B[f5//1.0]W[d6//1.0..." as GGS writes it, passes as PA
   std::string Moves;     // the moves without passes in a1 notation, separated by spaces
   int32_t BlackDiscs = 0;
 };
 
-std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
-  std::vector<TSquare> moves;
-  for (int row = 1; row <= 8; ++row)
-    for (int column = 1; column <= 8; ++column) {
-      const TSquare square = SquareAt(row, column);
-      if (board[square] != Empty) continue;
-      TBoard after = board;
-      PlayMove(after, mover, Opponent(mover), square);
-      if (after != board) moves.push_back(square);
-    }
-  return moves;
-}
-
 // A legal game from the standard start that opens with f5 and then plays legal move number
 // `pick` modulo their count; it stops after `maxMoves` moves, or when neither side can move.
-TPlayedGame PlayGame(size_t pick, int maxMoves = 60) {
-  TPlayedGame game;
+TGgfGame PlayGame(size_t pick, int maxMoves = 60) {
+  TGgfGame game;
   TBoard board = StandardStart;
-  TCell mover = Black;
+  TSide mover = TSide::Black;
   for (int played = 0; played < maxMoves;) {
     const std::vector<TSquare> moves = LegalMoves(board, mover);
-    const std::string tag = mover == Black ? "]B[" : "]W[";
+    const std::string tag = mover == TSide::Black ? "]B[" : "]W[";
     if (moves.empty()) {
-      if (LegalMoves(board, Opponent(mover)).empty()) break;
+      if (LegalMoves(board, OtherSide(mover)).empty()) break;
       game.MoveTags += tag + "PA";
     } else {
       const TSquare square = played == 0 ? SquareAt(5, 6) : moves[pick % moves.size()];
-      PlayMove(board, mover, Opponent(mover), square);
+      PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), square);
       game.MoveTags += tag + SquareText(square) + "//1.25";
       game.Moves += (game.Moves.empty() ? "" : " ") + SquareText(square);
       ++played;
     }
-    mover = Opponent(mover);
+    mover = OtherSide(mover);
   }
   game.MoveTags += "]";
   game.BlackDiscs = CountBlack(board);
   return game;
 }
 
-std::string GgfGame(std::string_view black, std::string_view white, const TPlayedGame& game) {
+std::string GgfGame(std::string_view black, std::string_view white, const TGgfGame& game) {
   return "(;GM[Othello]PC[GGS/os]DT[2002.03.04_05:06:07.GMT]PB[" + std::string(black) + "]PW[" +
          std::string(white) +
          "]RB[1800.00]RW[1750.00]TI[05:00//02:00]TY[8]RE[+0.000]BO[8 -------- -------- -------- "
@@ -401,14 +386,14 @@ TEST_F(DumpTest, ListsTheExampleGames) {
 }
 
 TEST_F(DumpTest, ListsWhatTheConverterWroteInEveryFormat) {
-  const TPlayedGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);
+  const TGgfGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);
   const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   WriteFile("games.ggf", GgfGame("Alice", "Bob", first) + "\n" +
                              GgfGame("Carol", "Dave", unfinished) + "\n" +
                              GgfGame(longName, "ALICE", second) + "\n");
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
 
-  const auto row = [](int number, std::string black, std::string white, const TPlayedGame& game) {
+  const auto row = [](int number, std::string black, std::string white, const TGgfGame& game) {
     const std::string score = std::to_string(game.BlackDiscs);
     return std::vector<std::string>{std::to_string(number), black, white, score, score, game.Moves};
   };
@@ -1182,27 +1167,27 @@ std::vector<uint8_t> MoveCodes(const std::string& moves) {
 // ('X', 'O', or '-' when neither can).
 std::pair<TBoard, char> Replayed(const std::vector<uint8_t>& moves, size_t count) {
   TBoard board = StandardStart;
-  TCell mover = Black;
+  TSide mover = TSide::Black;
   for (size_t k = 0; k < count; ++k) {
-    if (LegalMoves(board, mover).empty()) mover = Opponent(mover);
-    PlayMove(board, mover, Opponent(mover), TSquare{moves[k]});
-    mover = Opponent(mover);
+    if (LegalMoves(board, mover).empty()) mover = OtherSide(mover);
+    PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), TSquare{moves[k]});
+    mover = OtherSide(mover);
   }
-  if (LegalMoves(board, mover).empty()) mover = Opponent(mover);
-  const char next = LegalMoves(board, mover).empty() ? '-' : mover == Black ? 'X' : 'O';
+  if (LegalMoves(board, mover).empty()) mover = OtherSide(mover);
+  const char next = LegalMoves(board, mover).empty() ? '-' : mover == TSide::Black ? 'X' : 'O';
   return {board, next};
 }
 
 // A legal game with a pass in it, Black's discs as its score; and the square of each move.
 struct TPictureGame {
-  TPlayedGame Game;
+  TGgfGame Game;
   std::vector<uint8_t> Codes;
   size_t PassBefore = 0;  // the move that follows the first pass
 };
 
 TPictureGame GameWithAPass() {
   for (size_t pick = 0;; ++pick) {
-    const TPlayedGame game = PlayGame(pick);
+    const TGgfGame game = PlayGame(pick);
     const size_t pass = game.MoveTags.find("PA");
     if (pass == std::string::npos) continue;
     const size_t before = static_cast<size_t>(

@@ -25,6 +25,13 @@ using namespace wthorize;
 
 using namespace std::string_literals;
 
+// A move text as its square, an unreadable one thrown as the reader throws it.
+TSquare ParseMove(std::string_view text) {
+  const uint16_t move = ReadMoveText(text);
+  if (move == UnreadableMove) FailMoveText(text);
+  return TSquare(move);
+}
+
 std::vector<std::string> GameTexts(std::string_view line) {
   std::vector<std::string> texts;
   TGameCutter cutter(line);
@@ -81,7 +88,7 @@ TEST(GetTag, FindsTheFirstNameFollowedByABracket) {
   for (const auto& c : cases) EXPECT_EQ(GetTag(c.Text, c.Name), c.Value) << c.Text << " " << c.Name;
 }
 
-TEST(IsStandardOthello, GameAndBoardTags) {
+TEST(ClassifyGame, StandardByTheGameAndBoardTags) {
   const struct {
     const char* Text;
     bool Standard;
@@ -100,7 +107,7 @@ TEST(IsStandardOthello, GameAndBoardTags) {
       {"GM[Othell\xEF]TY[8]", false},
       {"GM[Othello]TY[10]TY[8]", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsStandardOthello(c.Text), c.Standard) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(ClassifyGame(c.Text) == TGameKind::Standard, c.Standard) << c.Text;
 }
 
 TEST(ClassifyGame, TheKindsOfGamesPassedOver) {

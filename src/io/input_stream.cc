@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/failure.h"
+
 namespace wthorize {
 
 TInputStream OpenInputStream(std::string_view name, std::string_view where,

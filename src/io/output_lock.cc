@@ -65,10 +65,7 @@ TOutputLock::~TOutputLock() {
 void TOutputLock::Add(const std::string& directory, std::string_view output,
                       std::string_view where) {
   struct stat place;
-  if (stat(directory.c_str(), &place) != 0) {
-    const int error = errno;
-    FailFile(where, "creating", output, error);
-  }
+  if (stat(directory.c_str(), &place) != 0) FailFileCall(where, "creating", output);
   for (const THeld& held : Held_)
     if (held.Device == place.st_dev && held.Inode == place.st_ino) return;
   const std::string path = LockPathIn(directory);
@@ -80,10 +77,7 @@ void TOutputLock::Add(const std::string& directory, std::string_view output,
       fd = open(path.c_str(), O_RDONLY | Flags);
       if (fd < 0) errno = EACCES;  // the directory's reason, not the missing file's
     }
-    if (fd < 0) {
-      const int error = errno;
-      FailFile(where, "creating", output, error);
-    }
+    if (fd < 0) FailFileCall(where, "creating", output);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       const std::string holder = error == EWOULDBLOCK ? HolderOf(fd) : "";

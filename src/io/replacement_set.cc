@@ -90,8 +90,7 @@ void GiveRightsOfReplaced(TOutputFile& file) {
   } else if (fchmod(file.Fd, CreationMode()) == 0) {
     return;
   }
-  const int error = errno;
-  FailFile(file.Where, "replacing", file.Name, error);
+  FailFileCall(file.Where, "replacing", file.Name);
 }
 
 std::string JournalText(const std::vector<TJournalEntry>& entries) {
@@ -380,15 +379,10 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
     }
     GiveRightsOfReplaced(*file);
     struct stat info;
-    if (fsync(file->Fd) != 0 || fstat(file->Fd, &info) != 0) {
-      const int error = errno;
-      FailFile(file->Where, "writing", file->Name, error);
-    }
+    if (fsync(file->Fd) != 0 || fstat(file->Fd, &info) != 0)
+      FailFileCall(file->Where, "writing", file->Name);
     const int fd = std::exchange(file->Fd, -1);
-    if (close(fd) != 0) {
-      const int error = errno;
-      FailFile(file->Where, "closing", file->Name, error);
-    }
+    if (close(fd) != 0) FailFileCall(file->Where, "closing", file->Name);
     entries.push_back({AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target),
                        info.st_dev, info.st_ino});
     replaced.push_back(file);

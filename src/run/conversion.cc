@@ -94,7 +94,7 @@ void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
   if (database.Memory || lseek(database.Fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
   const char* directory = std::getenv("TMPDIR");
   const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
-  if (fd < 0) FailIo(FileAction(Where, "creating a temporary file for", database.Name), errno);
+  if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
   spool.Fd = fd;
   spool.Name = database.Name;
   spooled = true;
@@ -111,7 +111,7 @@ void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int
     ssize_t n;
     do n = pread(spool.Fd, block.get(), OutputBlockSize, at);
     while (n < 0 && errno == EINTR);
-    if (n < 0) FailIo(FileAction(Where, "reading back the records of", database.Name), errno);
+    if (n < 0) FailIoCall(Where, "reading back the records of", database.Name);
     if (n == 0) return;
     AppendBlock(database, block.get(), static_cast<size_t>(n), Where);
     at += n;
@@ -373,7 +373,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   // However the run ends, the progress line does not stay on the terminal.
   struct TClearAtEnd {
     TProgress& Progress;
-    ~TClearAtEnd() { EndProgress(Progress); }
+    ~TClearAtEnd() { ClearProgress(Progress); }
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
@@ -454,7 +454,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
   CommitReplacements(committed);
-  EndProgress(progress);
+  ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) {
     std::vector<std::string> names;
     for (const TInput& input : inputs) names.push_back(input.Name);

@@ -69,10 +69,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
   std::vector<std::string> names;
   size_t leftOut = 0;
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
-  if (!directory) {
-    const int error = errno;
-    FailFile(Where, "listing", shownAs, error);
-  }
+  if (!directory) FailFileCall(Where, "listing", shownAs);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(directory.get());
@@ -83,10 +80,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
       ++leftOut;
   }
   // readdir ends the listing with a null both at its end and on an error; only errno tells.
-  if (errno != 0) {
-    const int error = errno;
-    FailFile(Where, "listing", shownAs, error);
-  }
+  if (errno != 0) FailFileCall(Where, "listing", shownAs);
   if (compressedLeftOut) *compressedLeftOut = leftOut;
   if (sorted) std::sort(names.begin(), names.end());  // std::string orders as unsigned bytes
   std::vector<TInput> inputs;

@@ -122,6 +122,4 @@ void ClearProgress(TProgress& progress) {
   progress.Drawn = false;
 }
 
-void EndProgress(TProgress& progress) { ClearProgress(progress); }
-
 }  // namespace wthorize

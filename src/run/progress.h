@@ -53,9 +53,6 @@ void FinishProgressFile(TProgress& progress);
 // share the terminal.
 void ClearProgress(TProgress& progress);
 
-// Clears the line at the end of the run, however it ends.
-void EndProgress(TProgress& progress);
-
 // The text of the line at `seconds` into the run, in at most `columns` - 1 columns (the last
 // column stays free, so that no terminal wraps the line): the input's name is cut in the
 // middle first, then the time left and the rate are left out.

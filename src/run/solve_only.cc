@@ -25,7 +25,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   TProgress progress;
   struct TClearAtEnd {
     TProgress& Progress;
-    ~TClearAtEnd() { EndProgress(Progress); }
+    ~TClearAtEnd() { ClearProgress(Progress); }
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
