@@ -30,7 +30,7 @@ struct MemoryConversion {
   TConversionState State;
   TInputRead Read;
   MemoryConversion() {
-    AddPlayer(State.Players, "???");
+    State.Players = StartingPlayerTable();
     State.Database = MemoryOutputFile(&Database);
     State.Read = &Read;
   }
