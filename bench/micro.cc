@@ -237,33 +237,33 @@ void BM_RunConversion(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * archive.Games);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));
-  state.SetLabel("both passes, games");
+  state.SetLabel("the whole run, games");
 }
 BENCHMARK(BM_RunConversion)->Unit(benchmark::kMillisecond);
 
-// One pass over the archive, with the run's effects of each game (CommitGame), the names
-// already met as in a real run's export pass.
+// The read of the archive, with the run's effects of each game (CommitGame), the names already
+// met as when a later file meets the players of an earlier one; or the games read alone.
 void BM_ScanGgfInput(benchmark::State& state) {
   const TArchive& archive = Archive();
-  const TPass pass = state.range(0) != 0 ? TPass::Analysis : TPass::Export;
+  const bool effects = state.range(0) != 0;
   std::string database;
   TConversionState run;
   AddPlayer(run.Players, "???");
   run.Database = MemoryOutputFile(&database);
-  const TGameSink analyse = [&](const TGameRead& game) { CommitGame(run, TPass::Analysis, game); };
+  const TGameSink commit = [&](const TGameRead& game) { CommitGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-  ScanGgfInput(first, TPass::Analysis, analyse);
-  const TGameSink sink = [&](const TGameRead& game) { CommitGame(run, pass, game); };
+  ScanGgfInput(first, TPass::Export, commit);
+  const TGameSink sink = effects ? commit : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
     database.clear();
     console.Text.clear();
     TInputStream input = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-    benchmark::DoNotOptimize(ScanGgfInput(input, pass, sink));
+    benchmark::DoNotOptimize(ScanGgfInput(input, TPass::Export, sink));
   }
   state.SetItemsProcessed(state.iterations() * archive.Games);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));
-  state.SetLabel(pass == TPass::Analysis ? "analysis pass, games" : "export pass, games");
+  state.SetLabel(effects ? "read with the effects, games" : "read alone, games");
 }
 BENCHMARK(BM_ScanGgfInput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -3,14 +3,17 @@
 // memory.
 //
 // Input layout: byte 0, its low three bits: the number n of block-size bytes that follow (0: the
-// file is read as one block); n bytes, each a block size, used in turn and the last one repeated
-// (a byte b below 128 is b bytes, 0 read as 1; from 128 on (b - 128) * 256 bytes); the rest is
-// the file. Checked for every input:
+// file is read as one block); its next two bits: the jobs of the parallel run, 1 to 4; its top
+// three bits: that run's batch size, 1 + 23 * t bytes; n bytes, each a block size, used in turn
+// and the last one repeated (a byte b below 128 is b bytes, 0 read as 1; from 128 on
+// (b - 128) * 256 bytes); the rest is the file. Checked for every input:
 // - the layout invariants of both WTHOR files (sizes, header, player numbers, move bytes, score,
-//   zero-ended names) and the agreement of the two passes (same total, no new name in export);
-// - a failure is only a failed number conversion, met in the analysis pass, with nothing written
-//   and the report at its first line;
+//   zero-ended names) and the agreement of the two sections of the report (same total, no new
+//   name after the analysis section);
+// - a failure is only a failed number conversion, met in the read, with no player file written
+//   and the report within the analysis section;
 // - the blocks change nothing: the same files, report and failure as one block;
+// - nor do the jobs: the parallel scan with tiny batches gives what one job gives;
 // - with a small player-number limit the files are those of the full run, cut down;
 // - files and report equal the plain reading of the GGF rules in reference.h.
 #include <algorithm>
@@ -21,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ggf/parallel_scan.h"
+#include "ggf/scan.h"
 #include "io/failure.h"
+#include "io/input_stream.h"
 #include "reference.h"
 #include "run/conversion.h"
 #include "support/console_capture.h"
@@ -40,12 +46,17 @@ struct TOutcome {
   int32_t Analysed = 0, Exported = 0;
   int32_t PlayersAfterAnalysis = 0, PlayersAfterExport = 0;
   std::string Database, PlayerFile, Console;
+  TRunPlace Place;  // where a failure was met: the line and the move text of the stderr line
 };
 
-TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_t limit) {
+TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_t limit,
+                 unsigned jobs = 1, size_t batchBytes = ParallelBatchBytes) {
   TOutcome outcome;
   TRunOptions options;
   options.PlayerLimit = limit;
+  options.Jobs = jobs;
+  options.BatchBytes = batchBytes;
+  options.Place = &outcome.Place;
   options.AfterPass = [&](TPass pass, int32_t total, const PlayerTable& players) {
     const bool analysis = pass == TPass::Analysis;
     FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
@@ -65,6 +76,32 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
   return outcome;
 }
 
+// Every game the scan hands on, as text: its line, kind, verdicts, names and moves; then the
+// count and the failure.
+std::string ScanTrace(std::string_view bytes, const std::vector<size_t>& cuts, unsigned jobs,
+                      size_t batchBytes) {
+  std::string trace;
+  TInputStream input = MemoryInputStream(FileName, bytes, cuts);
+  try {
+    const int32_t count = ScanGgfInputParallel(
+        input, TPass::Export,
+        [&](const TGameRead& read) {
+          trace += std::to_string(read.Line) + " " + std::to_string(int(read.Kind)) + " " +
+                   std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
+                   std::to_string(read.Normalized) + " " + std::string(read.Game.BlackName) +
+                   "|" + std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) +
+                   "|" + std::to_string(read.Game.BlackDiscs) + "|";
+          trace.append(reinterpret_cast<const char*>(read.Game.Moves.data()), read.Game.MoveCount);
+          trace += "\n";
+        },
+        jobs, batchBytes);
+    trace += "count " + std::to_string(count);
+  } catch (const RunFailure& failure) {
+    trace += "failure " + failure.Where + ": " + failure.Message;
+  }
+  return trace;
+}
+
 bool SameFailure(const std::optional<RunFailure>& a, const std::optional<RunFailure>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->Kind == b->Kind && a->Where == b->Where && a->Message == b->Message);
@@ -75,7 +112,8 @@ bool SameOutcome(const TOutcome& a, const TOutcome& b) {
          a.Analysed == b.Analysed && a.Exported == b.Exported &&
          a.PlayersAfterAnalysis == b.PlayersAfterAnalysis &&
          a.PlayersAfterExport == b.PlayersAfterExport && a.Database == b.Database &&
-         a.PlayerFile == b.PlayerFile && a.Console == b.Console;
+         a.PlayerFile == b.PlayerFile && a.Console == b.Console && a.Place.Line == b.Place.Line &&
+         a.Place.MoveText == b.Place.MoveText;
 }
 
 size_t CountLines(std::string_view text, std::string_view line) {
@@ -144,6 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TOutcome whole = Convert(bytes, {}, PlayerNumberLimit);
   const TOutcome cut = Convert(bytes, cuts, PlayerNumberLimit);
   FUZZ_CHECK(SameOutcome(whole, cut));
+  const unsigned jobs = 1 + ((data[0] >> 3) & 3u);
+  const size_t batchBytes = 1 + 23 * static_cast<size_t>(data[0] >> 5);
+  if (jobs > 1) {
+    FUZZ_CHECK(SameOutcome(cut, Convert(bytes, cuts, PlayerNumberLimit, jobs, batchBytes)));
+    // Each game as the sequential scan hands it on, its line number included.
+    FUZZ_CHECK(ScanTrace(bytes, cuts, 1, batchBytes) == ScanTrace(bytes, cuts, jobs, batchBytes));
+  }
 
   ref::TConversionModel model;
   model.Run(bytes);
@@ -151,10 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(model.Report(FileName, PlayerNumberLimit) == whole.Console);
 
   if (whole.Failure) {
-    // Only a move text can fail, and the analysis pass meets it before anything is written.
+    // Only a move text can fail, met in the read before the analysis section ends; no player
+    // file is written (the database holds the header and the records before the failure).
     FUZZ_CHECK(whole.Failure->Kind == FailureKind::NumberConversion);
     FUZZ_CHECK(whole.PassesDone == 0);
-    FUZZ_CHECK(whole.Database.empty() && whole.PlayerFile.empty());
+    FUZZ_CHECK(whole.PlayerFile.empty());
     FUZZ_CHECK(!FailureReport(*whole.Failure).empty());
     return 0;
   }

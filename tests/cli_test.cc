@@ -1,22 +1,25 @@
 // The command line as users type it: every option against the bare run on the same inputs, the
 // lines on standard error, and wrong command lines that change nothing.
-#include <bzlib.h>
-#include <lzma.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "games.h"
+#include "io/shown.h"
 #include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
 using namespace std::string_literals;
+using wthorize::Bzip2;
+using wthorize::Gzip;
+using wthorize::Xz;
 
 std::string SourceFile(const std::string& path) {
   std::ifstream in(WTHORIZE_SOURCE_DIR "/" + path, std::ios::binary);
@@ -24,41 +27,6 @@ std::string SourceFile(const std::string& path) {
 }
 
 const std::string Example = "ggs-2002-sample.ggf";
-
-std::string Gzip(const std::string& bytes) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Bzip2(std::string bytes) {
-  std::string out(bytes.size() * 2 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, bytes.data(),
-                                     static_cast<unsigned>(bytes.size()), 9, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
-
-std::string Xz(const std::string& bytes) {
-  std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
-  size_t size = 0;
-  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                                    reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
-            LZMA_OK);
-  out.resize(size);
-  return out;
-}
 
 class CommandLineTest : public TempDirTest {
  protected:
@@ -84,9 +52,25 @@ TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
   WriteFile("b.ggf", GameLine("a", "b") + GameLine("c", "d", "]B[f5]"));
   RunBare();
   const std::vector<std::vector<std::string>> same = {
-      {"-j", "1"},      {"-j", "3"},       {"--jobs=16"},         {"-k"},
-      {"--keep-going"}, {"--no-progress"}, {"--stats"},           {"-z"},
-      {"--"},           {"-C", "."},       {"--directory", Dir()}};
+      {"-j", "1"},
+      {"-j", "3"},
+      {"--jobs=16"},
+      {"-k"},
+      {"--keep-going"},
+      {"--no-progress"},
+      {"--stats"},
+      {"-z"},
+      {"--"},
+      {"-C", "."},
+      {"--directory", Dir()},
+      // Options whose values are what the bare run does anyway.
+      {"--unique"},
+      {"--year=2002"},
+      {"--database=GGS_2002.wtb"},
+      {"--players", "GGS.JOU"},
+      {"--stats=json"},
+      {"--tournament=GGS"},
+      {"-C", ".", "-C", "."}};
   for (const auto& args : same) {
     std::string what;
     for (const std::string& arg : args) what += arg + " ";
@@ -124,15 +108,16 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
     std::vector<std::string> Args;
     const char* Error;
   } cases[] = {
-      {{"--bogus"}, "wthorize: unknown option '--bogus'\n"},
-      {{"-x"}, "wthorize: unknown option '-x'\n"},
-      {{"-C"}, "wthorize: option '-C' needs an argument\n"},
-      {{"--directory"}, "wthorize: option '--directory' needs an argument\n"},
+      {{"--bogus"}, "wthorize: unrecognized option '--bogus'\n"},
+      {{"-x"}, "wthorize: invalid option -- 'x'\n"},
+      {{"-C"}, "wthorize: option requires an argument -- 'C'\n"},
+      {{"--directory"}, "wthorize: option '--directory' requires an argument\n"},
       {{"-C", "no-such-dir"},
        "wthorize: cannot change to the directory 'no-such-dir': No such file or directory\n"},
       {{"-C", "a.ggf"}, "wthorize: cannot change to the directory 'a.ggf': Not a directory\n"},
-      {{"-j", "0"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not '0'\n"},
-      {{"--jobs=many"}, "wthorize: option -j needs a number of jobs from 1 to 1024, not 'many'\n"},
+      {{"-j", "0"}, "wthorize: option '--jobs' needs a number of jobs from 1 to 1024, not '0'\n"},
+      {{"--jobs=many"},
+       "wthorize: option '--jobs' needs a number of jobs from 1 to 1024, not 'many'\n"},
       {{"--players-from", "none.jou"},
        "wthorize: cannot start the player table from 'none.jou': File not found\n"},
       {{"--players-from", "a.ggf"},
@@ -165,9 +150,9 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } archives[] = {{"sample.ggf.gz", Gzip(plain)},
-                  {"SAMPLE.GGF.BZ2", Bzip2(plain)},
-                  {"sample.ggf.xz", Xz(plain)}};
+  } archives[] = {{"sample.ggf.gz", Gzip(plain, 9)},
+                  {"SAMPLE.GGF.BZ2", Bzip2(plain, 9)},
+                  {"sample.ggf.xz", Xz(plain, 6)}};
   for (const auto& archive : archives) {
     WriteFile(archive.Name, archive.Bytes);
     const TProgramResult result = RunWthorize({"-z"});
@@ -181,7 +166,7 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
     unlink(PathOf(archive.Name).c_str());
   }
   // A damaged stream is a read failure of that file.
-  std::string damaged = Gzip(plain);
+  std::string damaged = Gzip(plain, 9);
   damaged.resize(damaged.size() / 2);
   WriteFile("cut.ggf.gz", damaged);
   const TProgramResult result = RunWthorize({"-z"});
@@ -205,7 +190,8 @@ TEST_F(CommandLineTest, KeepGoingPassesOverAGameWithADamagedMove) {
   EXPECT_NE(result.Stdout.find("2 of games have been exported\r\n"), std::string::npos);
   EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1),
             "wthorize: a.ggf:3: passed over a game whose move \"dz\" cannot be read\n");
-  EXPECT_NE(result.Stderr.find("          1  a.ggf\n"), std::string::npos) << result.Stderr;
+  EXPECT_NE(result.Stderr.find("          1         0  a.ggf\n"), std::string::npos)
+      << result.Stderr;
   // The names of the game passed over are not registered: ???, a, b, e, f.
   EXPECT_EQ(ReadFile("GGS.JOU").size(), 16u + 5 * 20u);
 }
@@ -216,11 +202,11 @@ TEST_F(CommandLineTest, StatsOfTheExampleArchive) {
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Stderr,
             "games standard complete incomplete not-othello other-type other-size no-square "
-            "turned not-turned unreadable  file\n"
+            "turned not-turned unreadable duplicate  file\n"
             "    7        6        4          2           0          1          0         0 "
-            "     3          0          0  ggs-2002-sample.ggf\n"
+            "     3          0          0         0  ggs-2002-sample.ggf\n"
             "    7        6        4          2           0          1          0         0 "
-            "     3          0          0  (total)\n"
+            "     3          0          0         0  (total)\n"
             "players: 7\n");
 }
 
@@ -248,13 +234,321 @@ TEST_F(CommandLineTest, TheProgressLineOnlyOnATerminal) {
   const TProgramResult terminal =
       Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --jobs 2", "/dev/null"});
   EXPECT_EQ(terminal.ExitStatus, 0);
-  EXPECT_NE(terminal.Stdout.find("analysing a.ggf: "), std::string::npos) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("reading a.ggf: "), std::string::npos) << terminal.Stdout;
   EXPECT_NE(terminal.Stdout.find("games/s"), std::string::npos);
   EXPECT_NE(terminal.Stdout.find("\r\x1b[K"), std::string::npos);
   // --no-progress keeps the terminal free of it.
   const TProgramResult quiet =
       Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " --no-progress", "/dev/null"});
   EXPECT_EQ(quiet.Stdout.find("games/s"), std::string::npos);
+}
+
+// A standard game (the wipe-out) with a "DT" tag.
+std::string DatedGame(const std::string& black, const std::string& white, const std::string& date) {
+  return GameLine(black, white, "DT[" + date + Wipeout);
+}
+
+std::string Record(const std::string& database, size_t k) {
+  return database.substr(16 + 68 * k, 68);
+}
+
+TEST_F(CommandLineTest, NamedArchivesAreFoundByTheirBytes) {
+  const std::string plain = SourceFile("examples/" + Example);
+  WriteFile(Example, plain);
+  RunBare();
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } archives[] = {{"Othello.2001.ggf.bz2", Bzip2(plain, 9)},
+                  {"Othello.2001.ggf.gz", Gzip(plain, 9)},
+                  {"Othello.2001.ggf.xz", Xz(plain, 6)},
+                  {"renamed.ggf", Gzip(plain, 9)},
+                  {"archive", Xz(plain, 6)}};
+  for (const auto& archive : archives) {
+    WriteFile(archive.Name, archive.Bytes);
+    const TProgramResult result = RunWthorize({archive.Name});
+    EXPECT_EQ(result.ExitStatus, 0) << archive.Name << result.Stderr;
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase) << archive.Name;
+    EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers) << archive.Name;
+    EXPECT_NE(result.Stdout.find(std::string(archive.Name) + "): 4 games"), std::string::npos);
+    unlink(PathOf(archive.Name).c_str());
+  }
+  // A listing without -z names the archives it leaves out; the bare run is what it was.
+  unlink(PathOf(Example).c_str());
+  RunBare();
+  WriteFile("Othello.2001.ggf.bz2", Bzip2(plain, 9));
+  WriteFile("Othello.2002.ggf.xz", Xz(plain, 6));
+  const TProgramResult result = RunWthorize();
+  ExpectBareOutputs(result, "a listing of archives only");
+  EXPECT_EQ(
+      result.Stderr,
+      "wthorize: no *.ggf file in " + Dir() +
+          "\n"
+          "wthorize: 2 compressed archives (*.ggf.gz, *.ggf.bz2, *.ggf.xz) not read: -z reads "
+          "them\n");
+}
+
+TEST_F(CommandLineTest, TheYearTheNamesAndTheTournamentOfTheOutputs) {
+  WriteFile(Example, SourceFile("examples/" + Example));
+  RunBare();
+  const TProgramResult year = RunWthorize({"--year=2003"});
+  EXPECT_EQ(year.ExitStatus, 0);
+  EXPECT_EQ(year.Stdout, Bare.Stdout);
+  std::string expected = BareDatabase;
+  expected[10] = '\xD3';  // 2003 = 07 D3
+  EXPECT_EQ(ReadFile("GGS_2003.wtb"), expected);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);  // the bare run's, untouched
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+  ASSERT_EQ(mkdir(PathOf("out").c_str(), 0777), 0);
+  const TProgramResult named =
+      RunWthorize({"--database", "out/games.wtb", "--players=out/names.jou", "--tournament=GGS"});
+  EXPECT_EQ(named.ExitStatus, 0) << named.Stderr;
+  EXPECT_EQ(named.Stdout, Bare.Stdout);
+  EXPECT_EQ(ReadFile("out/games.wtb"), BareDatabase);
+  EXPECT_EQ(ReadFile("out/names.jou"), BarePlayers);
+  EXPECT_EQ(Hex(ReadFile("GGS.TRN")),
+            "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
+            "47 47 53 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  // Outputs that would be one file are refused before anything is touched.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--database=GGS.JOU"},
+                                               {"--players", "GGS_2002.wtb"},
+                                               {"--by-year", "--database=x.wtb"},
+                                               {"--tournament=t", "--players=GGS.TRN"}}) {
+    const TProgramResult refused = RunWthorize(args);
+    EXPECT_EQ(refused.ExitStatus, 2) << args[0];
+    EXPECT_EQ(refused.Stdout, "");
+  }
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+}
+
+TEST_F(CommandLineTest, OneDatabasePerYearOfTheGames) {
+  WriteFile("a.ggf", DatedGame("a", "b", "2003.12.15_01:10:17.MET") +
+                         DatedGame("c", "d", "2000-4-16 11:13 EST") + GameLine("e", "f") +
+                         DatedGame("a", "c", "2003.1.2_00:00:00.MET") +
+                         GameLine("g", "h", "]B[f5]") + DatedGame("b", "a", "someday"));
+  RunBare();
+  const TProgramResult result = RunWthorize({"--by-year"});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
+  EXPECT_EQ(result.Stdout, Bare.Stdout +
+                               "     GGS_0000.wtb: 2 games\r\n"
+                               "     GGS_2000.wtb: 1 games\r\n"
+                               "     GGS_2003.wtb: 2 games\r\n");
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);  // one table numbers the players of every year
+  auto header = [](uint32_t count, uint16_t year) {
+    std::string bytes = "\x14\x02\x01\x01"s;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(count >> (8 * i));
+    bytes +=
+        "\0\0"s + static_cast<char>(year & 0xFF) + static_cast<char>(year >> 8) + "\x08\0\x01\0"s;
+    return bytes;
+  };
+  EXPECT_EQ(ReadFile("GGS_2003.wtb"),
+            header(2, 2003) + Record(BareDatabase, 0) + Record(BareDatabase, 3));
+  EXPECT_EQ(ReadFile("GGS_2000.wtb"), header(1, 2000) + Record(BareDatabase, 1));
+  EXPECT_EQ(ReadFile("GGS_0000.wtb"),
+            header(2, 0) + Record(BareDatabase, 2) + Record(BareDatabase, 4));
+  // With --year the games without a readable date go to that year.
+  const TProgramResult undated = RunWthorize({"--by-year", "--year", "1999"});
+  EXPECT_EQ(undated.ExitStatus, 0);
+  EXPECT_EQ(ReadFile("GGS_1999.wtb"),
+            header(2, 1999) + Record(BareDatabase, 2) + Record(BareDatabase, 4));
+}
+
+TEST_F(CommandLineTest, SortedListingGivesTheOrderOfTheNames) {
+  const std::vector<std::string> sorted = {"M.ggf", "a.GGF", "a.ggf", "b.ggf", "\xe9.ggf"};
+  for (const std::string name : {"b.ggf", "\xe9.ggf", "a.ggf", "M.ggf", "a.GGF"})
+    WriteFile(name, GameLine(name + "-black", name + "-white"));
+  Bare = RunWthorize(sorted);
+  BareDatabase = ReadFile("GGS_2002.wtb");
+  BarePlayers = ReadFile("GGS.JOU");
+  ExpectBareOutputs(RunWthorize({"--sort"}), "--sort");
+  // Named files keep the order given.
+  const TProgramResult named = RunWthorize({"--sort", "b.ggf", "a.ggf"});
+  EXPECT_LT(named.Stdout.find("(b.ggf)"), named.Stdout.find("(a.ggf)"));
+}
+
+TEST_F(CommandLineTest, KeepGoingPassesOverInputsThatCannotBeRead) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  WriteFile("c.ggf", GameLine("c", "d") + GameLine("a", "e"));
+  WriteFile("bad.ggf.gz", "not gzip at all");
+  ASSERT_EQ(mkdir(PathOf("dir.ggf").c_str(), 0777), 0);
+  Bare = RunWthorize({"a.ggf", "c.ggf"});
+  BareDatabase = ReadFile("GGS_2002.wtb");
+  BarePlayers = ReadFile("GGS.JOU");
+  const TProgramResult failing = RunWthorize({"-z", "a.ggf", "missing.ggf", "c.ggf"});
+  EXPECT_EQ(failing.ExitStatus, 1);
+  const TProgramResult result =
+      RunWthorize({"-kz", "a.ggf", "missing.ggf", "bad.ggf.gz", "dir.ggf", "c.ggf"});
+  EXPECT_EQ(result.ExitStatus, 3);
+  EXPECT_EQ(result.Stderr,
+            "wthorize: missing.ggf: passed over the rest of this input: File not found\n"
+            "wthorize: bad.ggf.gz: passed over the rest of this input: Not in gzip format\n"
+            "wthorize: dir.ggf: passed over the rest of this input: Not a regular file: it is a "
+            "directory\n");
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+  EXPECT_NE(result.Stdout.find("     GGS Database (missing.ggf): 0 games\r\n"), std::string::npos);
+  EXPECT_NE(result.Stdout.find("3 of games have been exported\r\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, TheSameInputTwice) {
+  const std::string games = GameLine("a", "b") + GameLine("c", "d") + GameLine("g", "h", "]B[f5]");
+  WriteFile("a.ggf", games);
+  ASSERT_EQ(link(PathOf("a.ggf").c_str(), PathOf("hard.ggf").c_str()), 0);
+  Bare = RunWthorize({"a.ggf"});
+  BareDatabase = ReadFile("GGS_2002.wtb");
+  BarePlayers = ReadFile("GGS.JOU");
+  const TProgramResult twice = RunWthorize({"a.ggf", "./a.ggf", "hard.ggf", "a.ggf"});
+  ExpectBareOutputs(twice, "named twice");
+  EXPECT_EQ(twice.Stderr,
+            "wthorize: ./a.ggf: the same file as a.ggf, read once\n"
+            "wthorize: hard.ggf: the same file as a.ggf, read once\n"
+            "wthorize: a.ggf: the same file as a.ggf, read once\n");
+  // --unique passes over a game text met before, in this file or another.
+  unlink(PathOf("hard.ggf").c_str());
+  WriteFile("a.ggf.gz", Gzip(games + GameLine("a", "b"), 9));
+  const TProgramResult plain = RunWthorize({"-z"});
+  EXPECT_EQ(plain.Stderr,
+            "wthorize: a.ggf.gz and a.ggf may hold the same games: --unique reads "
+            "each game once\n");
+  const TProgramResult unique = RunWthorize({"--unique", "--stats", "a.ggf", "a.ggf.gz"});
+  EXPECT_EQ(unique.ExitStatus, 0);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+  EXPECT_NE(unique.Stdout.find("     Exported GGS Database (a.ggf.gz): 0 games\r\n"),
+            std::string::npos);
+  EXPECT_NE(unique.Stderr.find("         0         3  a.ggf.gz\n"), std::string::npos)
+      << unique.Stderr;
+}
+
+TEST_F(CommandLineTest, EachDirectoryRelativeToTheOneBefore) {
+  ASSERT_EQ(mkdir(PathOf("a").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(PathOf("a/b").c_str(), 0777), 0);
+  WriteFile("a/b/x.ggf", GameLine("a", "b"));
+  const TProgramResult result = RunWthorize({"-C", "a", "--directory=b"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(ReadFile("a/b/GGS_2002.wtb").size(), 16u + 68u);
+  const TProgramResult absolute = RunWthorize({"-C", "a", "-C", PathOf("a/b"), "-C", "."});
+  EXPECT_EQ(absolute.ExitStatus, 0);
+  const TProgramResult missing = RunWthorize({"-C", "a", "-C", "c"});
+  EXPECT_EQ(missing.ExitStatus, 2);
+  EXPECT_EQ(missing.Stderr.substr(0, missing.Stderr.find('\n')),
+            "wthorize: cannot change to the directory 'a/c': No such file or directory");
+}
+
+TEST_F(CommandLineTest, OptionsAfterFilesWhateverTheEnvironment) {
+  WriteFile("g.ggf", GameLine("a", "b", "]B[f5]W[dz/12]") + GameLine("c", "d"));
+  TRunSetup posix;
+  posix.InChild = [] { setenv("POSIXLY_CORRECT", "1", 1); };
+  const TProgramResult result = RunWthorize({"g.ggf", "-k"}, posix);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stdout << result.Stderr;
+  EXPECT_NE(result.Stdout.find("1 of games have been exported"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, PlayersFromTheRunsOwnPlayerFileRoundTrips) {
+  const std::string longName = "a-name-of-twenty-five-byt";
+  WriteFile("a.ggf", GameLine(longName, "bob") + GameLine("carol", longName) +
+                         GameLine("Bob", "A-NAME-OF-TWENTY-FIVE-BYTES!"));
+  RunBare();
+  // Two longer names that begin alike, cut to the same 19 bytes: each keeps its number.
+  ASSERT_EQ(BarePlayers.size(), 16u + 5 * 20u);
+  ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "--players-from GGS.JOU");
+  ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "a second time");
+  // A player file whose player 0 is not ??? is refused, one of no names included.
+  WriteFile("none.jou", "\x14\x02\x0C\x14"s + std::string(12, '\0'));
+  WriteFile("alice.jou", "\x14\x02\x0C\x14"s + std::string(4, '\0') + "\x01"s +
+                             std::string(7, '\0') + "Alice" + std::string(15, '\0'));
+  for (const char* file : {"none.jou", "alice.jou"}) {
+    const TProgramResult refused = RunWthorize({"--players-from", file});
+    EXPECT_EQ(refused.ExitStatus, 2) << file;
+    EXPECT_EQ(refused.Stderr.substr(0, refused.Stderr.find(':', 10)),
+              "wthorize: cannot start the player table from '" + std::string(file) + "'");
+    EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+  }
+}
+
+TEST_F(CommandLineTest, QuietAndJsonStats) {
+  WriteFile(Example, SourceFile("examples/" + Example));
+  RunBare();
+  const TProgramResult quiet = RunWthorize({"-q", "--stats=json"});
+  EXPECT_EQ(quiet.ExitStatus, 0);
+  EXPECT_EQ(quiet.Stdout, "");
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);
+  EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
+  EXPECT_EQ(quiet.Stderr.rfind("{\"files\":[{\"file\":\"ggs-2002-sample.ggf\",\"games\":7,"
+                               "\"standard\":6,\"complete\":4,",
+                               0),
+            0u)
+      << quiet.Stderr;
+  const std::string end = ",\"players\":7,\"players_not_written\":0}\n";
+  EXPECT_EQ(quiet.Stderr.substr(quiet.Stderr.size() - end.size()), end);
+  // A failure still reaches a person: by its line on standard error.
+  const TProgramResult failed = RunWthorize({"-q", "missing.ggf"});
+  EXPECT_EQ(failed.ExitStatus, 1);
+  EXPECT_EQ(failed.Stdout, "");
+  EXPECT_EQ(failed.Stderr, "wthorize: missing.ggf: File not found\n");
+}
+
+TEST_F(CommandLineTest, TheProgressLineFitsANarrowTerminal) {
+  WriteFile("a-file-with-a-name-much-longer-than-the-terminal-is-wide.ggf", GameLine("a", "b"));
+  const TProgramResult terminal = Run(
+      "/bin/sh", {"-c", "script -qec 'stty cols 40; " WTHORIZE_BINARY " --progress' /dev/null"});
+  EXPECT_EQ(terminal.ExitStatus, 0);
+  // Every drawing is one "\r", at most 39 columns, and "\x1b[K".
+  size_t drawings = 0;
+  for (size_t at = terminal.Stdout.find("\r"); at != std::string::npos;
+       at = terminal.Stdout.find("\r", at + 1)) {
+    const size_t end = terminal.Stdout.find("\x1b[K", at);
+    if (end == std::string::npos || terminal.Stdout.compare(at + 1, 7, "reading") != 0) continue;
+    ++drawings;
+    EXPECT_LE(end - at - 1, 39u) << terminal.Stdout.substr(at, end - at);
+  }
+  EXPECT_GT(drawings, 0u) << terminal.Stdout;
+}
+
+TEST(Shown, ControlBytesAreEscapedAsLsShowsThem) {
+  const struct {
+    std::string Text, Shown;
+  } cases[] = {
+      {"", ""},
+      {"plain name.ggf", "plain name.ggf"},
+      {"e\033]0;TITLE\007\033[2J.ggf", "e\\033]0;TITLE\\007\\033[2J.ggf"},
+      {"forged\nline\r", "forged\\012line\\015"},
+      {"\x1f \x7f \x80\xe9\xff \\", "\\037 \\177 \x80\xe9\xff \\"},
+      {"\0"s, "\\000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wthorize::Shown(c.Text), c.Shown) << c.Text;
+}
+
+// A name that would retitle and clear a terminal: shown escaped wherever a person reads it,
+// written as it is into a file or a pipe.
+TEST_F(CommandLineTest, NamesAndMoveTextsWithControlBytes) {
+  const std::string name = "e\033]0;TITLE\007\033[2J.ggf";
+  const std::string shown = "e\\033]0;TITLE\\007\\033[2J.ggf";
+  WriteFile(name, GameLine("a", "b") + GameLine("c", "d", "]B[f5]W[d\033z]"));
+  const TProgramResult failing = RunWthorize();
+  EXPECT_EQ(failing.ExitStatus, 1);
+  EXPECT_NE(failing.Stdout.find("\"d\033z\""), std::string::npos);  // a pipe: as it is
+  EXPECT_EQ(failing.Stderr, "wthorize: " + shown +
+                                ":2: the move \"d\\033z\" cannot be read: \"\\033\" is not a "
+                                "valid row digit\n")
+      << failing.Stderr;
+  const TProgramResult kept = RunWthorize({"-k", "--stats"});
+  EXPECT_EQ(kept.ExitStatus, 0);
+  EXPECT_NE(kept.Stdout.find("     GGS Database (" + name + "): 1 games\r\n"), std::string::npos);
+  EXPECT_EQ(kept.Stderr.find('\033'), std::string::npos) << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("wthorize: " + shown +
+                             ":2: passed over a game whose move "
+                             "\"d\\033z\" cannot be read\n"),
+            std::string::npos)
+      << kept.Stderr;
+  EXPECT_NE(kept.Stderr.find("  " + shown + "\n"), std::string::npos);  // the --stats row
+  // On a terminal (script puts the program on one) the report and the progress line escape it.
+  const TProgramResult terminal =
+      Run("/usr/bin/script", {"-qec", WTHORIZE_BINARY " -k --progress", "/dev/null"});
+  EXPECT_EQ(terminal.ExitStatus, 0);
+  EXPECT_EQ(terminal.Stdout.find("\033]0;"), std::string::npos);
+  EXPECT_NE(terminal.Stdout.find("     GGS Database (" + shown + "): 1 games"), std::string::npos)
+      << terminal.Stdout;
 }
 
 }  // namespace

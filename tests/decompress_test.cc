@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bzlib.h>
-#include <lzma.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <random>
 #include <string>
@@ -11,8 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "io/bzip2_blocks.h"
+#include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/failure.h"
+#include "io/input_stream.h"
+#include "io/inputs_ahead.h"
+#include "io/stream_decoding.h"
+#include "games.h"
+#include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
@@ -36,38 +40,12 @@ void PrintTo(TCompression kind, std::ostream* out) { *out << FormatName(kind); }
 
 namespace {
 
-// The fixtures are compressed by the same libraries, each in one call.
+// The fixtures are compressed by the same libraries, each in one call (bzip2 in blocks of
+// 100 kB, so that several MiB make many blocks).
 std::string Compress(TCompression kind, std::string_view data) {
-  std::string packed;
-  if (kind == TCompression::Gzip) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    packed.resize(deflateBound(&stream, uLong(data.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-  } else if (kind == TCompression::Bzip2) {
-    // Blocks of 100 kB, so that several MiB make many blocks.
-    unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
-    packed.resize(size);
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
-                                       unsigned(data.size()), 1, 0, 0),
-              BZ_OK);
-    packed.resize(size);
-  } else {
-    packed.resize(lzma_stream_buffer_bound(data.size()));
-    size_t size = 0;
-    EXPECT_EQ(lzma_easy_buffer_encode(
-                  1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
-                  data.size(), reinterpret_cast<uint8_t*>(packed.data()), &size, packed.size()),
-              LZMA_OK);
-    packed.resize(size);
-  }
-  return packed;
+  return kind == TCompression::Gzip    ? Gzip(data, 6)
+         : kind == TCompression::Bzip2 ? Bzip2(data, 1)
+                                       : Xz(data, 1);
 }
 
 // GGF-like game lines, a line of 1.5 MiB, random bytes (all 256 values, LF and Ctrl-Z among
@@ -335,6 +313,308 @@ TEST(DecompressionDamage, AtKnownPlacesGivesTheLibrarysReason) {
     packed[size_t(c.At < 0 ? ptrdiff_t(packed.size()) + c.At : c.At)] = c.Byte;
     EXPECT_EQ(FailureOf(c.Kind, packed, kWholeMiBs), c.Message) << c.At;
   }
+}
+
+// --- decoding ahead on threads, against the plain decoding ------------------------------------
+
+struct TOutcome {
+  std::string Bytes;
+  std::string Where, Message;  // of the failure; empty when the file decoded
+  bool operator==(const TOutcome&) const = default;
+};
+
+constexpr std::string_view kReadWhere = "ScanGgfFile";
+
+TOutcome DecodeFilePlainly(const std::string& path, TCompression kind) {
+  TOutcome outcome;
+  TInputFile file = OpenInputFile(path, kReadWhere);
+  try {
+    TStreamDecoding decoding = StartStreamDecoding(file, kind, kReadWhere, kMiB);
+    std::vector<char> out(kMiB);
+    while (const size_t size = DecodeStreamBlock(decoding, out.data(), out.size()))
+      outcome.Bytes.append(out.data(), size);
+  } catch (const RunFailure& failure) {
+    outcome.Where = failure.Where;
+    outcome.Message = failure.Message;
+  }
+  return outcome;
+}
+
+TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned threads,
+                         size_t stopAfter = SIZE_MAX) {
+  TOutcome outcome;
+  std::unique_ptr<TDecodedSource> source =
+      StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
+  try {
+    for (std::string_view block; outcome.Bytes.size() < stopAfter &&
+                                 !(block = source->Next()).empty();)
+      outcome.Bytes += block;
+    source->Close(kReadWhere);
+  } catch (const RunFailure& failure) {
+    outcome.Where = failure.Where;
+    outcome.Message = failure.Message;
+  }
+  return outcome;
+}
+
+class ParallelDecoding : public TempDirTest {
+ protected:
+  // Decodes `packed` plainly and ahead with several thread counts: the same bytes, or the same
+  // failure at the same place. Returns the plain outcome.
+  TOutcome ExpectAlike(TCompression kind, const std::string& packed, std::string_view label) {
+    WriteFile("x.ggf", packed);
+    const TOutcome plain = DecodeFilePlainly(PathOf("x.ggf"), kind);
+    for (const unsigned threads : {2u, 16u}) {
+      const TOutcome ahead = DecodeFileAhead(PathOf("x.ggf"), kind, threads);
+      EXPECT_EQ(ahead.Where, plain.Where) << label << " with " << threads << " threads";
+      EXPECT_EQ(ahead.Message, plain.Message) << label << " with " << threads << " threads";
+      if (plain.Message.empty()) {
+        EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << ", " << threads;
+        EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << " with " << threads << " threads";
+      }
+    }
+    return plain;
+  }
+};
+
+TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
+  const std::string small = Small(), large = Large();
+  for (const TCompression kind : {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz}) {
+    SCOPED_TRACE(FormatName(kind));
+    auto pack = [&](std::string_view data) {
+      return kind == TCompression::Bzip2 ? Bzip2(data, 1)
+             : kind == TCompression::Xz  ? XzInBlocks(data, 256 * 1024)
+                                         : Compress(kind, data);
+    };
+    const std::string whole = pack(large);
+    const std::string concatenated = pack("first\n") + pack("") + pack(small) + pack("last");
+    const TOutcome decoded = ExpectAlike(kind, whole, "whole");
+    EXPECT_TRUE(decoded.Message.empty() && decoded.Bytes == large);
+    EXPECT_TRUE(ExpectAlike(kind, concatenated, "concatenated").Bytes ==
+                "first\n" + small + "last");
+    EXPECT_TRUE(ExpectAlike(kind, pack(""), "empty stream").Bytes.empty());
+    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message, "Truncated " + FormatName(kind) + " stream");
+    EXPECT_EQ(ExpectAlike(kind, small, "another format").Message,
+              "Not in " + FormatName(kind) + " format");
+    for (const size_t cut : {size_t(3), whole.size() / 3, whole.size() - 1})
+      EXPECT_EQ(ExpectAlike(kind, whole.substr(0, cut), "cut").Message,
+                "Truncated " + FormatName(kind) + " stream") << cut;
+    EXPECT_EQ(ExpectAlike(kind, whole + "garbage", "garbage").Message,
+              "Damaged " + FormatName(kind) + " stream (trailing garbage)");
+    for (const size_t at : {whole.size() / 5, whole.size() / 2, whole.size() * 9 / 10}) {
+      std::string damaged = whole;
+      damaged[at] = char(damaged[at] ^ 0x04);
+      EXPECT_EQ(ExpectAlike(kind, damaged, "damaged").Message.rfind("Damaged ", 0), 0u) << at;
+    }
+  }
+}
+
+// The bzip2 cases that only block cutting meets: streams of every level, a block that decodes
+// to far more than its slot holds, a stream CRC that does not match its blocks', a header of
+// no level, and many small streams one after the other (as pbzip2 writes them).
+TEST_F(ParallelDecoding, Bzip2BlocksOfEveryShape) {
+  const std::string small = Small();
+  for (const int level : {1, 5, 9}) ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
+  const std::string runs = std::string(3 * kMiB, 'a') + small + std::string(2 * kMiB, '\n');
+  EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, Bzip2(runs, 1), "runs").Bytes == runs);
+  std::string streams, expected;
+  for (size_t at = 0; at < small.size(); at += 7000) {
+    streams += Bzip2(small.substr(at, 7000), 1 + int(at % 9));
+    expected += small.substr(at, 7000);
+  }
+  EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, streams, "streams").Bytes == expected);
+  std::string badCrc = Bzip2(small, 1);
+  badCrc[badCrc.size() - 2] = char(badCrc[badCrc.size() - 2] ^ 0x01);
+  EXPECT_EQ(ExpectAlike(TCompression::Bzip2, badCrc, "stream CRC").Message.rfind("Damaged", 0), 0u);
+  std::string noLevel = Bzip2(small, 1) + Bzip2(small, 1);
+  noLevel[noLevel.size() / 2 + 3] = '0';
+  ExpectAlike(TCompression::Bzip2, noLevel, "bad header");
+}
+
+// A reader that stops early (a byte 26 ends a GGF file) leaves threads that are stopped
+// cleanly, whatever they were doing.
+TEST_F(ParallelDecoding, AReaderThatStopsEarlyStopsTheThreads) {
+  for (const TCompression kind : {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz}) {
+    const std::string packed = kind == TCompression::Bzip2 ? Bzip2(Large(), 1)
+                               : kind == TCompression::Xz  ? XzInBlocks(Large(), 256 * 1024)
+                                                           : Compress(kind, Large());
+    WriteFile("x.ggf", packed);
+    for (const size_t stop : {size_t(0), size_t(1), kMiB})
+      EXPECT_TRUE(DecodeFileAhead(PathOf("x.ggf"), kind, 4, stop).Bytes.substr(0, stop) ==
+                  Large().substr(0, stop));
+  }
+}
+
+// The stream a reader reads (io/input_stream.h) is the same with decoding threads and without.
+TEST_F(ParallelDecoding, InputStreamsReadAlike) {
+  WriteFile("x.ggf.bz2", Bzip2(Large(), 1));
+  std::string bytes[2];
+  for (const unsigned threads : {1u, 6u}) {
+    TInputStream stream =
+        OpenInputStream(PathOf("x.ggf.bz2"), kReadWhere, TCompression::Bzip2, threads);
+    std::atomic<uint64_t> read{0};
+    stream.BytesRead = &read;
+    for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
+      bytes[threads > 1] += block;
+    CloseInputStream(stream, kReadWhere);
+    EXPECT_EQ(read.load(), Bzip2(Large(), 1).size());
+  }
+  EXPECT_TRUE(bytes[0] == Large());
+  EXPECT_TRUE(bytes[1] == Large());
+}
+
+TEST(Bzip2Blocks, FindsEveryMagicAtEveryBitAsTheBitByBitSearch) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> data(4096);
+  for (uint8_t& byte : data) byte = uint8_t(random());
+  // Magics written at every shift, and one cut off by the end.
+  for (uint64_t at = 13, i = 0; at + 48 <= data.size() * 8 - 20; at += 331 + i % 8, ++i) {
+    const uint64_t magic = i % 3 ? Bzip2BlockMagic : Bzip2EndMagic;
+    for (unsigned bit = 0; bit < 48; ++bit) {
+      const uint64_t p = at + bit;
+      const uint8_t mask = uint8_t(0x80u >> (p % 8));
+      data[p / 8] = uint8_t(magic >> (47 - bit) & 1 ? data[p / 8] | mask : data[p / 8] & ~mask);
+    }
+  }
+  for (const size_t size : {data.size(), data.size() - 3, size_t(7), size_t(5)}) {
+    for (uint64_t from = 0; from <= size * 8;) {
+      bool fastEnd = false, plainEnd = false;
+      const uint64_t fast = FindBzip2Magic(data.data(), size, from, fastEnd);
+      const uint64_t plain = FindBzip2MagicPlainly(data.data(), size, from, plainEnd);
+      ASSERT_EQ(fast, plain) << "from " << from << " in " << size;
+      if (fast == NoBit) break;
+      EXPECT_EQ(fastEnd, plainEnd);
+      from = fast + 1;
+    }
+  }
+}
+
+// A block cut out of a stream at any bit offset decodes as a stream of its own.
+TEST(Bzip2Blocks, ABlockCutAtAnyBitDecodesAlone) {
+  const std::string text = Small();
+  const std::string packed = Bzip2(text, 1);
+  const auto* data = reinterpret_cast<const uint8_t*>(packed.data());
+  std::vector<uint64_t> starts;
+  bool isEnd = false;
+  for (uint64_t at = 32; (at = FindBzip2Magic(data, packed.size(), at, isEnd)) != NoBit; ++at) {
+    starts.push_back(at);
+    if (isEnd) break;
+  }
+  ASSERT_GT(starts.size(), 2u);
+  std::string decoded, stream;
+  std::vector<char> out(kMiB);
+  TBzip2Memory memory;
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
+    size_t size = 0;
+    ASSERT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Done);
+    decoded.append(out.data(), size);
+    // Cut one bit short, or with a byte changed, it does not decode.
+    Bzip2BlockStream(data, starts[i], starts[i + 1] - 1, '1', stream);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
+    stream[stream.size() / 2] = char(stream[stream.size() / 2] ^ 1);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+  }
+  EXPECT_TRUE(decoded == text);
+  // Too large for the buffer: known to decode all the same.
+  Bzip2BlockStream(data, starts[0], starts[1], '1', stream);
+  size_t size = 0;
+  EXPECT_EQ(DecodeBzip2Block(stream, out.data(), 1000, size, memory), TBlockDecoding::Overflow);
+}
+
+// Inputs opened and decoded ahead are each read in their turn with the bytes of a plain
+// reading, and a failure to open one is thrown when it is taken.
+TEST_F(ParallelDecoding, InputsAheadGiveEachInputInItsTurn) {
+  const std::string small = Small();
+  WriteFile("a.ggf.gz", Compress(TCompression::Gzip, small.substr(0, 50000)));
+  WriteFile("b.ggf", "plain\n");
+  WriteFile("d.ggf.gz", Compress(TCompression::Gzip, small.substr(50000)));
+  WriteFile("e.ggf.bz2", Bzip2(small, 1));
+  WriteFile("f.ggf.xz", XzInBlocks(small, 65536));
+  WriteFile("g.ggf.gz", Compress(TCompression::Gzip, "last\n"));
+  const std::vector<TInputToRead> inputs = {
+      {PathOf("a.ggf.gz"), TCompression::Gzip}, {PathOf("b.ggf"), TCompression::None},
+      {PathOf("c.ggf.gz"), TCompression::Gzip}, {PathOf("d.ggf.gz"), TCompression::Gzip},
+      {PathOf("e.ggf.bz2"), TCompression::Bzip2}, {PathOf("f.ggf.xz"), TCompression::Xz},
+      {PathOf("g.ggf.gz"), TCompression::Gzip}};
+  auto readAll = [&](TInputStream stream) {
+    std::string bytes;
+    for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
+      bytes += block;
+    CloseInputStream(stream, kReadWhere);
+    return bytes;
+  };
+  auto failureOf = [](auto&& open) {
+    try {
+      open();
+    } catch (const RunFailure& failure) {
+      return failure.Where + ": " + failure.Message;
+    }
+    return std::string();
+  };
+  for (const unsigned threads : {1u, 2u, 8u, 64u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TInputsAhead ahead(inputs, kReadWhere, threads);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const TInputToRead& input = inputs[i];
+      const std::string plainFailure =
+          failureOf([&] { OpenInputStream(input.Name, kReadWhere, input.Compression); });
+      if (!plainFailure.empty()) {
+        EXPECT_EQ(failureOf([&] { ahead.Take(i); }), plainFailure);
+        continue;
+      }
+      EXPECT_TRUE(readAll(ahead.Take(i)) ==
+                  readAll(OpenInputStream(input.Name, kReadWhere, input.Compression)))
+          << input.Name;
+      // The missing file and the next gzip file are opened ahead while the first is read, not
+      // the plain file between; the bzip2 file waits for the memory they hold.
+      if (i == 0) {
+        EXPECT_EQ(ahead.OpenedAhead(), threads > 1 ? 2u : 0u);
+      }
+    }
+  }
+  // Inputs passed over are never opened; the ones opened ahead are closed unread.
+  TInputsAhead ahead(inputs, kReadWhere, 8);
+  EXPECT_EQ(readAll(ahead.Take(6)), "last\n");
+  TInputsAhead left(inputs, kReadWhere, 8);
+  left.Take(0);
+}
+
+// Many archives of every kind convert as with one job, also when one of them is damaged.
+TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
+  std::string games[8];
+  for (int i = 0; i < 4000; ++i)
+    games[i % 8] += GameLine("black" + std::to_string(i % 97), "White" + std::to_string(i % 89));
+  WriteFile("0.ggf", games[0]);
+  WriteFile("1.ggf.gz", Compress(TCompression::Gzip, games[1]));
+  WriteFile("2.ggf.bz2", Bzip2(games[2], 1));
+  WriteFile("3.ggf.xz", XzInBlocks(games[3], 65536));
+  WriteFile("4.ggf.gz", Compress(TCompression::Gzip, games[4]));
+  WriteFile("5.ggf.gz", Compress(TCompression::Gzip, games[5]) + Compress(TCompression::Gzip, games[6]));
+  WriteFile("6.ggf.bz2", Bzip2(games[7], 9) + Bzip2(games[0], 1));
+  const std::vector<std::string> named = {"0.ggf",    "1.ggf.gz",  "2.ggf.bz2", "3.ggf.xz",
+                                          "4.ggf.gz", "5.ggf.gz", "6.ggf.bz2"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "-z");
+    const TProgramResult result = RunWthorize(args);
+    return std::to_string(result.ExitStatus) + "\n" + result.Stdout + ReadFile("GGS_2002.wtb") +
+           ReadFile("GGS.JOU");
+  };
+  const std::string one = run({"-j", "1"});
+  EXPECT_NE(one.find("(6.ggf.bz2): 1000 games"), std::string::npos) << one.substr(0, 2000);
+  EXPECT_TRUE(run({}) == one);
+  EXPECT_TRUE(run({"-j", "3"}) == one);
+  std::string cut = Compress(TCompression::Gzip, games[1]);
+  cut.resize(cut.size() / 2);
+  WriteFile("4.ggf.gz", cut);
+  std::vector<std::string> args = {"-j", "1"};
+  args.insert(args.end(), named.begin(), named.end());
+  const std::string failing = run(args);
+  EXPECT_EQ(failing.substr(0, 2), "1\n");
+  EXPECT_NE(failing.find("Truncated gzip stream"), std::string::npos);
+  args[1] = "4";
+  EXPECT_TRUE(run(args) == failing);
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ struct FailureCase {
   void (*Setup)(const TempDirTest&);
   const char* Stdout;  // the whole report
   bool InPlace;        // the database is a device or FIFO, written in place
+  const char* Stderr = "";  // the one line on standard error
 };
 
 const FailureCase FailureCases[] = {
@@ -147,30 +148,30 @@ const FailureCase FailureCases[] = {
      "Analysing GGS databases (8x8 standard)\r\n"
      "Number conversion failure in ParseMove while reading the move \"dz\".\r\n"
      "\"z\" is not a valid row digit.\r\n",
-     false},
+     false, "wthorize: bad.ggf:2: the move \"dz\" cannot be read: \"z\" is not a valid row digit\n"},
     {"DirectoryNamedLikeAnInput",
      [](const TempDirTest& t) { mkdir(t.PathOf("old.ggf").c_str(), 0777); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"old.ggf\".\r\n"
      "Not a regular file: it is a directory.\r\n",
-     false},
+     false, "wthorize: old.ggf: Not a regular file: it is a directory\n"},
     {"FifoDoesNotHangTheRun", [](const TempDirTest& t) { mkfifo(t.PathOf("p.ggf").c_str(), 0666); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"p.ggf\".\r\n"
      "Not a regular file: it is a FIFO.\r\n",
-     false},
+     false, "wthorize: p.ggf: Not a regular file: it is a FIFO\n"},
     {"LinkToADeviceIsNotReadForever",
      [](const TempDirTest& t) { EXPECT_EQ(symlink("/dev/zero", t.PathOf("zero.ggf").c_str()), 0); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"zero.ggf\".\r\n"
      "Not a regular file: it is a character device.\r\n",
-     false},
+     false, "wthorize: zero.ggf: Not a regular file: it is a character device\n"},
     {"InputThatVanished",
      [](const TempDirTest& t) { EXPECT_EQ(symlink("nowhere", t.PathOf("gone.ggf").c_str()), 0); },
      "Analysing GGS databases (8x8 standard)\r\n"
      "Input/output failure in ScanGgfFile while opening \"gone.ggf\".\r\n"
      "File not found.\r\n",
-     false},
+     false, "wthorize: gone.ggf: File not found\n"},
     {"DatabaseOnAFullDisk",
      [](const TempDirTest& t) {
        t.WriteFile("a.ggf", StandardGame("a", "b"));
@@ -182,7 +183,7 @@ const FailureCase FailureCases[] = {
      "Exporting #1 GGS games (8x8 standard) to WTHOR database\r\n"
      "Input/output failure in WriteGameFileHeader while writing \"GGS_2002.wtb\".\r\n"
      "Disk full.\r\n",
-     true},
+     true, "wthorize: cannot write GGS_2002.wtb: No space left on device\n"},
     {"DatabaseIsAFifoWithoutReader",
      [](const TempDirTest& t) {
        unlink(t.PathOf("GGS_2002.wtb").c_str());
@@ -190,7 +191,7 @@ const FailureCase FailureCases[] = {
      },
      "Input/output failure in the conversion run while creating \"GGS_2002.wtb\".\r\n"
      "Input/output error 6 (No such device or address).\r\n",
-     true},
+     true, "wthorize: cannot create GGS_2002.wtb: No such device or address\n"},
 };
 
 class FailureTest : public TempDirTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -206,6 +207,7 @@ TEST_P(FailureTest, EndsTheRunWithTheReport) {
     const TProgramResult result = RunWthorize(jobs);
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Stdout, c.Stdout);
+    EXPECT_EQ(result.Stderr, c.Stderr);
     if (!c.InPlace) {
       EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
     }
@@ -268,7 +270,8 @@ TEST_F(ConverterTest, TheDiskFillsUpInTheExportPass) {
                                "Exporting #10 GGS games (8x8 standard) to WTHOR database\r\n"
                                "Input/output failure in WriteGameRecord while writing "
                                "\"GGS_2002.wtb\".\r\nDisk full.\r\n"s);
-  EXPECT_EQ(result.Stderr, "");  // no input is to blame
+  // No input is to blame: the line names the database, in the system's words.
+  EXPECT_EQ(result.Stderr, "wthorize: cannot write GGS_2002.wtb: No space left on device\n");
   EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
   EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
@@ -289,6 +292,55 @@ TEST_F(ConverterTest, TheNormalisationErrorLineStandsBeforeItsFileLine) {
                                "     Exported GGS Database (odd.ggf): 1 games\r\n"
                                "1 of games have been exported\r\n"s);
   EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb").substr(16, 10)), "00 00 01 00 02 00 03 03 0B 00");
+}
+
+// Every input is read once; the export section comes from what the read found, the E5 lines
+// among the file lines where the games stand, a failure to write the database where two passes
+// would meet it.
+TEST_F(ConverterTest, TheExportSectionFromTheRead) {
+  const std::string odd =
+      "(;GM[Othello]PB[c]PW[d]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- "
+      "-------- -------- *]]B[a1];)\n";
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += StandardGame("a", "b") + "\n";
+  WriteFile("a.ggf", StandardGame("a", "b") + "\n" + StandardGame("e", "f") + "\n");
+  WriteFile("odd.ggf", odd + six + odd);
+  WriteFile("c.ggf", StandardGame("f", "c") + "\n");
+  const std::string analysis = ReportStart +
+                               "     GGS Database (a.ggf): 2 games\r\n"
+                               "     GGS Database (odd.ggf): 8 games\r\n"
+                               "     GGS Database (c.ggf): 1 games\r\n"
+                               "Exporting #11 GGS games (8x8 standard) to WTHOR database\r\n"
+                               "     Exported GGS Database (a.ggf): 2 games\r\n"
+                               "ERROR: I could not konvert moves to E5!\r\n"
+                               "ERROR: I could not konvert moves to E5!\r\n"s;
+  const std::vector<std::string> files = {"a.ggf", "odd.ggf", "c.ggf"};
+  TProgramResult result = RunWthorize(files);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Stdout, analysis +
+                               "     Exported GGS Database (odd.ggf): 8 games\r\n"
+                               "     Exported GGS Database (c.ggf): 1 games\r\n"
+                               "11 of games have been exported\r\n");
+  const std::string database = ReadFile("GGS_2002.wtb");
+  ASSERT_EQ(database.size(), 16u + 11 * 68u);
+  EXPECT_EQ(Hex(database.substr(4, 4)), "0B 00 00 00");
+  // c and d are met in odd.ggf, after e and f.
+  EXPECT_EQ(Hex(database.substr(16 + 2 * 68 + 2, 4)), "05 00 06 00");
+  EXPECT_EQ(Hex(database.substr(16 + 10 * 68 + 2, 4)), "04 00 05 00");
+  // 512 bytes hold the header and 7 records: the records of odd.ggf do not fit, and the failure
+  // follows the E5 lines of its games.
+  const std::string players = ReadFile("GGS.JOU");
+  TRunSetup fileSizeLimit;
+  fileSizeLimit.InChild = [] {
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  result = RunWthorize(files, fileSizeLimit);
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stdout, analysis + "Input/output failure in WriteGameRecord while writing "
+                                      "\"GGS_2002.wtb\".\r\nDisk full.\r\n");
+  EXPECT_EQ(ReadFile("GGS_2002.wtb"), database);
+  EXPECT_EQ(ReadFile("GGS.JOU"), players);
 }
 
 }  // namespace

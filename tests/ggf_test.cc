@@ -25,6 +25,13 @@ using namespace wthorize;
 
 using namespace std::string_literals;
 
+// A move text as its square, an unreadable one thrown as the reader throws it.
+TSquare ParseMove(std::string_view text) {
+  const uint16_t move = ReadMoveText(text);
+  if (move == UnreadableMove) FailMoveText(text);
+  return TSquare(move);
+}
+
 std::vector<std::string> GameTexts(std::string_view line) {
   std::vector<std::string> texts;
   TGameCutter cutter(line);
@@ -81,7 +88,7 @@ TEST(GetTag, FindsTheFirstNameFollowedByABracket) {
   for (const auto& c : cases) EXPECT_EQ(GetTag(c.Text, c.Name), c.Value) << c.Text << " " << c.Name;
 }
 
-TEST(IsStandardOthello, GameAndBoardTags) {
+TEST(ClassifyGame, StandardByTheGameAndBoardTags) {
   const struct {
     const char* Text;
     bool Standard;
@@ -100,7 +107,7 @@ TEST(IsStandardOthello, GameAndBoardTags) {
       {"GM[Othell\xEF]TY[8]", false},
       {"GM[Othello]TY[10]TY[8]", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsStandardOthello(c.Text), c.Standard) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(ClassifyGame(c.Text) == TGameKind::Standard, c.Standard) << c.Text;
 }
 
 TEST(ClassifyGame, TheKindsOfGamesPassedOver) {
@@ -497,47 +504,52 @@ struct MemoryConversion {
   std::string Database;
   TConsoleCapture Console;
   TConversionState State;
+  TInputRead Read;
   MemoryConversion() {
     AddPlayer(State.Players, "???");
     State.Database = MemoryOutputFile(&Database);
+    State.Read = &Read;
   }
-  bool Process(std::string_view text, TPass pass) {
-    const TGameRead game = ReadGame(text, pass);
-    CommitGame(State, pass, game);
+  bool Process(std::string_view text) {
+    const TGameRead game = ReadGame(text, TPass::Export);
+    CommitGame(State, game);
     return game.Replay.Complete;
   }
-  int32_t Scan(std::string_view bytes, TPass pass, std::vector<size_t> cuts = {}) {
+  int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, pass, [&](const TGameRead& game) { CommitGame(State, pass, game); });
+    return ScanGgfInput(input, TPass::Export, [&](const TGameRead& game) { CommitGame(State, game); });
   }
 };
 
-TEST(ReadAndCommitGame, RegistersNamesOrWritesTheRecord) {
+TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
   MemoryConversion run;
   const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
-  EXPECT_TRUE(run.Process(complete, TPass::Analysis));
-  EXPECT_FALSE(run.Process(resigned, TPass::Analysis));
-  EXPECT_EQ(PlayerCount(run.State.Players), 4);
+  EXPECT_FALSE(run.Process(resigned));
+  EXPECT_EQ(PlayerCount(run.State.Players), 3);
   EXPECT_EQ(run.Database, "");
-  // Export: the complete game is written, turned by the a8-h1 reflection so that d3 becomes f5.
-  EXPECT_TRUE(run.Process(complete, TPass::Export));
-  EXPECT_FALSE(run.Process(resigned, TPass::Export));
-  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 01 00 02 00 0D 0D "s + WipeoutRecordMoves);
+  // The complete game is written, turned by the a8-h1 reflection so that d3 becomes f5; Alice
+  // is ALICE of the game before, bob is new.
+  EXPECT_TRUE(run.Process(complete));
+  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 02 00 03 00 0D 0D "s + WipeoutRecordMoves);
   EXPECT_EQ(run.Database.size(), 68u);
+  EXPECT_TRUE(run.Process(complete));
+  EXPECT_FALSE(run.Process(resigned));
+  EXPECT_EQ(run.Database.size(), 2 * 68u);
   EXPECT_EQ(PlayerCount(run.State.Players), 4);
+  EXPECT_EQ(run.Read.Unturned, 0);
   EXPECT_EQ(run.Console.Text, "");
 }
 
 TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
   MemoryConversion run;
-  EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout, TPass::Analysis));
-  EXPECT_TRUE(run.Process(Wipeout, TPass::Analysis));
+  EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout));
+  EXPECT_TRUE(run.Process(Wipeout));
 }
 
 TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
   MemoryConversion run;
-  EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]", TPass::Analysis), RunFailure);
+  EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]"), RunFailure);
   EXPECT_EQ(PlayerCount(run.State.Players), 1);
 }
 
@@ -583,7 +595,7 @@ TEST(ScanGgfText, CountsCompleteStandardGames) {
                            "(;GM[Othello]TY[8r]" + Wipeout + ";)\n" +  // not standard
                            "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
                            game + "\x1a" + game;
-  EXPECT_EQ(run.Scan(text, TPass::Analysis), 3);
+  EXPECT_EQ(run.Scan(text), 3);
   EXPECT_EQ(PlayerCount(run.State.Players), 3);  // c and d: the split game is not read
 }
 

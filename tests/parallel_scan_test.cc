@@ -21,32 +21,14 @@
 #include "run/conversion.h"
 #include "run/jobs.h"
 #include "run_fixture.h"
+#include "support/random_game.h"
+#include "support/squares.h"
 
 namespace {
 
 using namespace wthorize;
 
 // Generated archives.
-
-std::string SquareName(TSquare square) {
-  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
-}
-
-bool Brackets(const TBoard& board, TCell mover, int square) {
-  for (int direction : Directions) {
-    int at = square + direction;
-    while (board[at] == Opponent(mover)) at += direction;
-    if (board[at] == mover && at != square + direction) return true;
-  }
-  return false;
-}
-
-std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
-  std::vector<TSquare> moves;
-  for (int square = FirstWalkCell; square <= LastWalkCell; ++square)
-    if (board[square] == Empty && Brackets(board, mover, square)) moves.push_back(TSquare(square));
-  return moves;
-}
 
 struct TArchiveShape {
   int Games = 3000;
@@ -118,21 +100,21 @@ class TArchiveWriter {
                        "-------- *";
     const bool stopsEarly = Random() % 5 == 0;
     TBoard board = StandardStart;
-    TCell mover = Black;
+    TSide mover = TSide::Black;
     for (;;) {
       const std::vector<TSquare> moves = LegalMoves(board, mover);
-      const char* tag = mover == Black ? "]B[" : "]W[";
+      const char* tag = mover == TSide::Black ? "]B[" : "]W[";
       if (moves.empty()) {
-        if (LegalMoves(board, Opponent(mover)).empty()) break;
+        if (LegalMoves(board, OtherSide(mover)).empty()) break;
         text += tag + std::string(Random() % 2 ? "pa" : "PASS");
-        mover = Opponent(mover);
+        mover = OtherSide(mover);
         continue;
       }
       if (stopsEarly && Random() % 30 == 0) break;
       const TSquare square = moves[Random() % moves.size()];
-      PlayMove(board, mover, Opponent(mover), square);
-      text += tag + SquareName(square) + (Random() % 2 ? "//1.25" : "");
-      mover = Opponent(mover);
+      PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), square);
+      text += tag + SquareText(square) + (Random() % 2 ? "//1.25" : "");
+      mover = OtherSide(mover);
     }
     return text + "];)";
   }
@@ -451,24 +433,23 @@ TEST(ParallelRun, AnUnreadableMoveEndsTheRunAtThatGame) {
   }
 }
 
-TEST(ParallelRun, AMoveDamagedBetweenThePassesEndsTheExportAtThatGame) {
-  // Records written, the report up to the failure, no player file.
+TEST(ParallelRun, AMoveDamagedAfterTheReadChangesNothing) {
+  // Every input is read once, whatever the jobs: the outputs are those of the undamaged input.
   const std::string good = Archive({});
   std::string text;
   TRunOptions options;
-  options.BetweenPasses = [&] { Damage(text, 7); };
+  options.AfterAnalysisLines = [&] { Damage(text, 7); };
   const std::vector<TInput> inputs = {{"a.ggf", good, {}}, {"b.ggf", std::string_view(), {}}};
-  auto convert = [&](unsigned jobs) {
+  auto convert = [&](unsigned jobs, bool damage) {
     text = Archive({});
     std::vector<TInput> run = inputs;
     run[1].Text = text;  // damaged in place: the view stays valid
-    return Convert(run, options, jobs);
+    return Convert(run, damage ? options : TRunOptions(), jobs);
   };
-  const TRunOutcome expected = convert(1);
-  EXPECT_NE(expected.Report.find("Number conversion"), std::string::npos) << expected.Report;
+  const TRunOutcome expected = convert(1, false);
+  EXPECT_EQ(expected.Report.find("Number conversion"), std::string::npos) << expected.Report;
   EXPECT_GT(expected.Database.size(), 16u + 3000 * 68u / 2);
-  EXPECT_EQ(expected.Players, "");
-  for (unsigned jobs : {2u, 8u}) EXPECT_EQ(convert(jobs), expected) << "jobs " << jobs;
+  for (unsigned jobs : {1u, 2u, 8u}) EXPECT_EQ(convert(jobs, true), expected) << "jobs " << jobs;
 }
 
 class ParallelFileRun : public TempDirTest {};
@@ -480,12 +461,34 @@ TEST_F(ParallelFileRun, FilesAndAFileThatCannotBeRead) {
   WriteFile("b.ggf", Archive({}));
   ExpectSameRuns({{PathOf("a.ggf"), {}, {}}, {PathOf("b.ggf"), {}, {}}});
   ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {PathOf("missing.ggf"), {}, {}}});
-  // A regular file of /proc whose first read fails, after the other file was read.
-  if (FILE* mem = std::fopen("/proc/self/mem", "rb")) {
-    std::fclose(mem);
-    ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {"/proc/self/mem", {}, {}}});
-    EXPECT_NE(Convert({{"/proc/self/mem", {}, {}}}, {}, 8).Report.find("reading"),
-              std::string::npos);
+  // A file whose read fails, after the other file was read: an archive that is none.
+  WriteFile("c.ggf.gz", Archive({}));
+  const TInput damaged{PathOf("c.ggf.gz"), {}, {}, TCompression::Gzip};
+  ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, damaged});
+  EXPECT_NE(Convert({damaged}, {}, 8).Report.find("Not in gzip format"), std::string::npos);
+}
+
+// A file is read up to the size it had when it was opened: what a writer appends afterwards is
+// not read, so a file that keeps growing cannot keep the run going. A file of /proc, which
+// reports no size, reads as empty.
+TEST_F(ParallelFileRun, AFileIsReadUpToItsSizeAtOpening) {
+  const std::string archive = Archive({});
+  for (unsigned jobs : {1u, 4u}) {
+    WriteFile("a.ggf", archive);
+    TInputStream stream = OpenInputStream(PathOf("a.ggf"), ScanWhere);
+    FILE* file = std::fopen(PathOf("a.ggf").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputs(archive.c_str(), file);
+    std::fclose(file);
+    const int32_t count = ScanGgfInputParallel(stream, TPass::Export, [](const TGameRead&) {},
+                                               jobs, 4096);
+    TInputStream whole = MemoryInputStream("a.ggf", archive);
+    EXPECT_EQ(count, ScanGgfInput(whole, TPass::Export, [](const TGameRead&) {})) << jobs;
+  }
+  if (FILE* cpuinfo = std::fopen("/proc/self/status", "rb")) {
+    std::fclose(cpuinfo);
+    TInputStream stream = OpenInputStream("/proc/self/status", ScanWhere);
+    EXPECT_EQ(ReadNextBlock(stream, ScanWhere), "");
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -12,7 +13,9 @@ using namespace std::string_literals;
 #include "run_fixture.h"
 #include "wthor/game_database.h"
 #include "wthor/player_file.h"
+#include "wthor/player_file_reading.h"
 #include "wthor/player_table.h"
+#include "wthor/tournament_file.h"
 
 namespace {
 
@@ -61,7 +64,11 @@ TEST(PlayerTable, IndexAnswersAsTheScanInIndexOrder) {
     for (size_t i = 0; i < names.size(); ++i)
       if (names[i].size() == name.size() &&
           std::equal(name.begin(), name.end(), names[i].begin(),
-                     [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+                     [](char a, char b) {
+                       // std::toupper is defined on unsigned char values only (and EOF).
+                       return std::toupper(static_cast<unsigned char>(a)) ==
+                              std::toupper(static_cast<unsigned char>(b));
+                     }))
         return static_cast<int32_t>(i);
     return -1;
   };
@@ -153,6 +160,77 @@ TEST(GameDatabase, HeaderBytes) {
   EXPECT_EQ(Hex(bytes), "14 02 01 01 04 03 02 01 00 00 D2 07 08 00 01 00");
   RewriteGameCount(file, 7);
   EXPECT_EQ(Hex(bytes), "14 02 01 01 07 00 00 00 00 00 D2 07 08 00 01 00");
+  bytes.clear();
+  WriteGameFileHeader(file, 1, 2003);  // the games' year, at offset 10
+  EXPECT_EQ(Hex(bytes), "14 02 01 01 01 00 00 00 00 00 D3 07 08 00 01 00");
+  EXPECT_EQ(GameDatabaseNameOf(2003), "GGS_2003.wtb");
+  EXPECT_EQ(GameDatabaseNameOf(0), "GGS_0000.wtb");
+  EXPECT_EQ(GameDatabaseNameOf(987), "GGS_0987.wtb");
+}
+
+TEST(TournamentFile, OneRecordWithTheNameAndItsZeroByte) {
+  std::string bytes;
+  TOutputFile file = MemoryOutputFile(&bytes);
+  WriteTournamentRecords(file, "GGS");
+  EXPECT_EQ(Hex(bytes),
+            "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
+            "47 47 53 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  bytes.clear();
+  WriteTournamentRecords(file, std::string(30, 'n'));
+  std::string kept(25, 'n');
+  kept.push_back('\0');
+  EXPECT_EQ(bytes.substr(16), kept);
+}
+
+// A player file that a run wrote, with its names cut to 19 bytes, gives the same numbers when
+// it starts the next run.
+TEST(PlayerTable, ALoadedNameOf19BytesStandsForTheLongerNamesItBegins) {
+  const std::string cut = "abcdefghijklmnopqrs";  // 19 bytes
+  PlayerTable table;
+  for (const std::string& name : {std::string("???"), cut, std::string("short")})
+    AddLoadedPlayer(table, name);
+  EXPECT_EQ(FindPlayer(table, cut + "tuvwxyz"), 1);
+  EXPECT_EQ(FindPlayer(table, "ABCDEFGHIJKLMNOPQRStu"), 1);  // letter case ignored
+  EXPECT_EQ(FindPlayer(table, "abcdefghijklmnopqr"), -1);    // shorter: no
+  EXPECT_EQ(FindPlayer(table, "shortened-by-nothing-at-all"), -1);
+  // A whole match comes first, wherever it stands.
+  AddPlayer(table, cut + "XYZ");
+  EXPECT_EQ(FindPlayer(table, cut + "xyz"), 3);
+  EXPECT_EQ(FindPlayer(table, cut + "other"), 1);
+  // Two loaded names of one beginning: distinct longer names claim them in turn, and once all
+  // are claimed the lowest stands for the rest.
+  PlayerTable two;
+  for (const std::string& name : {std::string("???"), cut, std::string("x"), cut})
+    AddLoadedPlayer(two, name);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-one"), 1);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-TWO"), 3);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-ONE"), 1);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-two"), 3);
+  EXPECT_EQ(RegisterPlayer(two, cut + "-three"), 1);
+  EXPECT_EQ(PlayerCount(two), 4);
+  // Names added by the run itself never stand for others.
+  PlayerTable run = SeededTable();
+  AddPlayer(run, cut);
+  EXPECT_EQ(FindPlayer(run, cut + "t"), -1);
+}
+
+TEST(PlayerFileReading, PlayerZeroMustBeTheUnknownPlayer) {
+  auto file = [](const std::vector<std::string>& names) {
+    std::string bytes = "\x14\x02\x0C\x14"s + std::string(4, '\0');
+    bytes += static_cast<char>(names.size());
+    bytes += std::string(7, '\0');
+    for (const std::string& name : names) bytes += name + std::string(20 - name.size(), '\0');
+    return bytes;
+  };
+  std::vector<std::string> names;
+  std::string problem;
+  EXPECT_TRUE(ReadPlayerFileNames(file({"???", "a"}), names, problem)) << problem;
+  EXPECT_EQ(names, (std::vector<std::string>{"???", "a"}));
+  EXPECT_FALSE(ReadPlayerFileNames(file({}), names, problem));
+  EXPECT_EQ(problem, "it holds no names, not even \"???\" as player 0");
+  EXPECT_FALSE(ReadPlayerFileNames(file({"Alice", "???"}), names, problem));
+  EXPECT_EQ(problem, "its player 0 is not \"???\"");
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(GameDatabase, RecordBytes) {

@@ -28,6 +28,9 @@ TReplay ReplayMoves(std::string_view gameText, const TBoard& start, TSide sideTo
   TReplay replay;
   TReplayBoard board;
   StartReplay(board, start);
+  replay.StartDiscs = board.Discs;
+  replay.StartOnCells = board.OnCells;
+  replay.StartSide = sideToMove;
   // The colour whose tag is searched next and the colour that plays the next move change
   // together at every move read, pass or not, so one variable serves as both.
   TSide mover = sideToMove;
@@ -102,6 +105,7 @@ TReplay ReplayMoves(std::string_view gameText, const TBoard& start, TSide sideTo
     if (move != PassSquare) {
       if (game.MoveCount == MaxMoves) break;
       ReplayMove(board, mover, TSquare(move));
+      replay.WhiteMoves |= uint64_t{mover == TSide::White} << game.MoveCount;
       game.Moves[game.MoveCount++] = TSquare(move);
       replay.AllSquares = replay.AllSquares && PlayingSquares[move];
     }
@@ -110,7 +114,20 @@ TReplay ReplayMoves(std::string_view gameText, const TBoard& start, TSide sideTo
   }
   replay.Complete = replay.AllSquares && ReplayCountMoves(board, mover) == 0 &&
                     ReplayCountMoves(board, OtherSide(mover)) == 0;
-  if (replay.Complete) game.BlackDiscs = static_cast<uint8_t>(ReplayCountBlack(board));
+  if (replay.Complete) {
+    game.BlackDiscs = static_cast<uint8_t>(ReplayCountBlack(board));
+    if (!board.OnCells) {
+      replay.FinalWhite = static_cast<uint8_t>(std::popcount(board.Discs[1]));
+      replay.FinalEmpty = static_cast<uint8_t>(64 - std::popcount(board.Discs[0] | board.Discs[1]));
+    } else {
+      const TBoard cells = ReplayPosition(board);
+      for (int square = FirstWalkCell; square <= LastWalkCell; ++square) {
+        if (!IsPlayingSquare(unsigned(square))) continue;
+        replay.FinalWhite = uint8_t(replay.FinalWhite + (cells[size_t(square)] == White));
+        replay.FinalEmpty = uint8_t(replay.FinalEmpty + (cells[size_t(square)] == Empty));
+      }
+    }
+  }
   return replay;
 }
 

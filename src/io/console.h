@@ -11,12 +11,21 @@
 
 namespace wthorize {
 
-// Writes `text` and CR LF. Throws RunFailure when standard output cannot take it.
+// Writes `text` and CR LF. Throws RunFailure when standard output cannot take it, and
+// RunStopped when a stop is asked for while it waits (io/stop_request.h). On a terminal the
+// control bytes of `text` are shown escaped (io/shown.h); into a file or a pipe it goes as it is.
 void ConsoleLine(std::string_view text);
+
+// Whether standard output is a terminal (and not captured).
+bool ConsoleIsTerminal();
 
 // Writes `text` as it is, at once and without reporting a failure: the failure report itself,
 // which has nowhere left to report to.
 void WriteConsoleNow(std::string_view text) noexcept;
+
+// While `quiet` is set (-q), ConsoleLine and WriteConsoleNow write nothing: a failure is still
+// told by its line on standard error.
+void QuietConsole(bool quiet);
 
 // While `sink` is set, lines go to *sink instead of standard output (tests, fuzz harnesses).
 // nullptr restores standard output.

@@ -23,6 +23,8 @@ struct TDecoderState {
   bool LaterStream = false;  // the stream being decoded follows another one in the file
   size_t SignatureSeen = 0;  // bytes of the stream's signature consumed (and checked) so far
   uint64_t PaddingSize = 0;  // xz: zero bytes after the end of the last stream
+  unsigned Threads = 1;      // xz: liblzma's decoding threads
+  uint64_t ThreadMemory = 0;
   z_stream Zlib{};
   bz_stream Bzip2{};
   lzma_stream Lzma{};
@@ -97,7 +99,15 @@ void StartLibrary(TDecoderState& state, std::string_view where) {
     case TCompression::Xz:
       // Without LZMA_CONCATENATED: the decoder stops at the end of each stream, so that the
       // padding and what follows are judged here as for the other formats.
-      code = lzma_stream_decoder(&state.Lzma, UINT64_MAX, 0);
+      if (state.Threads > 1) {
+        lzma_mt options{};
+        options.threads = state.Threads;
+        options.memlimit_threading = state.ThreadMemory;
+        options.memlimit_stop = UINT64_MAX;
+        code = lzma_stream_decoder_mt(&state.Lzma, &options);
+      } else {
+        code = lzma_stream_decoder(&state.Lzma, UINT64_MAX, 0);
+      }
       if (code == LZMA_MEM_ERROR) throw std::bad_alloc();
       if (code != LZMA_OK) FailLibrary(state, where, code);
       break;
@@ -275,11 +285,14 @@ void TDecoderStateDeleter::operator()(TDecoderState* state) const noexcept {
   delete state;
 }
 
-TDecompressor StartDecompressor(TCompression kind, std::string_view where) {
+TDecompressor StartDecompressor(TCompression kind, std::string_view where, unsigned threads,
+                                uint64_t threadMemory) {
   if (kind == TCompression::None) throw std::invalid_argument("StartDecompressor: no compression");
   TDecompressor decompressor;
   decompressor.State.reset(new TDecoderState);
   decompressor.State->Kind = kind;
+  decompressor.State->Threads = std::max(threads, 1u);
+  decompressor.State->ThreadMemory = threadMemory;
   StartLibrary(*decompressor.State, where);
   return decompressor;
 }

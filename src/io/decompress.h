@@ -61,7 +61,14 @@ struct TDecompressor {
 // A decoder for `kind` (None is a programming error: std::invalid_argument). Allocates; throws
 // std::bad_alloc, or RunFailure when the library refuses to start (a library of another version
 // than the one built against).
-TDecompressor StartDecompressor(TCompression kind, std::string_view where);
+//
+// With `threads` above 1 an xz file is decoded by liblzma's threads, several blocks at once,
+// where its blocks record their sizes (as `xz -T` writes them), and only while those threads'
+// buffers stay within `threadMemory` bytes; beyond it, or for a file of one block, liblzma
+// decodes on the calling thread. The bytes, and the failures, are those of one thread. The other
+// formats ignore both.
+TDecompressor StartDecompressor(TCompression kind, std::string_view where, unsigned threads = 1,
+                                uint64_t threadMemory = 0);
 
 // Decodes the raw bytes of `input`, removing from its front what was consumed, into
 // out[0..capacity); returns the number of bytes written. Fewer than `capacity` means that all of

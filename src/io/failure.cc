@@ -5,8 +5,37 @@
 
 namespace wthorize {
 
-RunFailure::RunFailure(FailureKind kind, std::string where, std::string message)
-    : Kind(kind), Where(std::move(where)), Message(std::move(message)) {}
+RunFailure::RunFailure(FailureKind kind, std::string where, std::string message,
+                       std::string brief)
+    : Kind(kind), Where(std::move(where)), Message(std::move(message)), Brief(std::move(brief)) {}
+
+std::string FileAction(std::string_view where, std::string_view verb, std::string_view name) {
+  std::string text(where);
+  text += " while ";
+  text += verb;
+  text += ' ';
+  text += Quoted(name);
+  return text;
+}
+
+void FailFileCall(std::string_view where, std::string_view verb, std::string_view name) {
+  const int error = errno;
+  FailFile(where, verb, name, error);
+}
+
+void FailIoCall(std::string_view where, std::string_view verb, std::string_view name) {
+  const int error = errno;
+  FailIo(FileAction(where, verb, name), error);
+}
+
+void FailFile(std::string_view where, std::string_view verb, std::string_view name, int error) {
+  // "creating" -> "create", "writing" -> "write", "listing" -> "list", ...
+  std::string action(verb.substr(0, verb.size() >= 3 ? verb.size() - 3 : 0));
+  if (action == "creat" || action == "clos" || action == "replac" || action == "writ")
+    action += 'e';
+  throw RunFailure(FailureKind::InputOutput, FileAction(where, verb, name), OsReason(error),
+                   "cannot " + action + " " + std::string(name) + ": " + std::strerror(error));
+}
 
 void FailIo(std::string_view where, int error) {
   throw RunFailure(FailureKind::InputOutput, std::string(where), OsReason(error));

@@ -1,14 +1,18 @@
 #include "io/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 #include "io/failure.h"
+#include "io/stop_request.h"
 
 namespace wthorize {
 
@@ -34,7 +38,8 @@ int OpenForWriting(const std::string& path, bool exclusive) {
   // hanging the run; the writes themselves block as usual.
   const int flags =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-  const int fd = open(path.c_str(), flags, 0666);
+  // A replacement stays private to its owner until it is committed.
+  const int fd = open(path.c_str(), flags, exclusive ? 0600 : 0666);
   if (fd < 0) return -1;
   const int status = fcntl(fd, F_GETFL);
   if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
@@ -64,20 +69,30 @@ std::string ResolveLinks(const std::string& name) {
   return path;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+// Six letters or digits from the system's random source (the clock and the process id where
+// it has none to give): the part of a temporary name no other run picks.
+std::string RandomLetters() {
+  constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    uint64_t mixed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
+                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(mixed >>= 8);
+  }
+  std::string letters;
+  for (const unsigned char byte : bytes) letters += Letters[byte % Letters.size()];
+  return letters;
 }
 
-void WriteAll(TOutputFile& file, const char* data, size_t size, std::string_view where) {
+// One write(2) of all `size` bytes: a short write counts as a full disk, since a regular file
+// takes a whole block or reports why not.
+void WriteOnce(TOutputFile& file, const char* data, size_t size, std::string_view where) {
   ssize_t n;
   do n = write(file.Fd, data, size);
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "writing", file.Name), error);
-  }
-  if (static_cast<size_t>(n) != size) FailIo(FileAction(where, "writing", file.Name), ENOSPC);
+  if (n < 0) FailFileCall(where, "writing", file.Name);
+  if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
 }
 
 std::string_view KindOfEntry(mode_t mode) {
@@ -91,13 +106,9 @@ std::string_view KindOfEntry(mode_t mode) {
 
 }  // namespace
 
-std::string FileAction(std::string_view where, std::string_view verb, std::string_view name) {
-  std::string text(where);
-  text += " while ";
-  text += verb;
-  text += ' ';
-  text += Quoted(name);
-  return text;
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
@@ -106,7 +117,8 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
       Memory(other.Memory),
       Pending(std::move(other.Pending)),
       Temporary(std::exchange(other.Temporary, {})),
-      Target(std::move(other.Target)) {}
+      Target(std::move(other.Target)),
+      Where(std::move(other.Where)) {}
 
 TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
   if (this != &other) {
@@ -117,6 +129,7 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
     Pending = std::move(other.Pending);
     Temporary = std::exchange(other.Temporary, {});
     Target = std::move(other.Target);
+    Where = std::move(other.Where);
   }
   return *this;
 }
@@ -124,13 +137,14 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
 TOutputFile::~TOutputFile() { AbandonOutput(*this); }
 
 TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Fd(std::exchange(other.Fd, -1)), Name(std::move(other.Name)) {}
+    : Fd(std::exchange(other.Fd, -1)), Name(std::move(other.Name)), Unread(other.Unread) {}
 
 TInputFile& TInputFile::operator=(TInputFile&& other) noexcept {
   if (this != &other) {
     Abandon(Fd);
     Fd = std::exchange(other.Fd, -1);
     Name = std::move(other.Name);
+    Unread = other.Unread;
   }
   return *this;
 }
@@ -141,73 +155,39 @@ TOutputFile CreateOutputFile(std::string_view name, std::string_view where) {
   TOutputFile file;
   file.Name = std::string(name);
   file.Fd = OpenForWriting(file.Name, false);
-  if (file.Fd < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "creating", name), error);
-  }
+  if (file.Fd < 0) FailFileCall(where, "creating", name);
   return file;
 }
 
-std::string TemporaryNameOf(std::string_view name) { return std::string(name) + ".tmp"; }
+std::string ReplacedFileOf(std::string_view name) { return ResolveLinks(std::string(name)); }
+
+bool IsWrittenInPlace(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
 
 TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   const std::string target = ResolveLinks(std::string(name));
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return CreateOutputFile(name, where);
+  if (IsWrittenInPlace(target)) {
+    TOutputFile file = CreateOutputFile(name, where);
+    file.Where = std::string(where);
+    return file;
+  }
   TOutputFile file;
   file.Name = std::string(name);
   file.Target = target;
-  const std::string temporary = TemporaryNameOf(target);
-  // What a killed run left under the temporary name is replaced; so is anything planted there.
-  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-    const int error = errno;
-    FailIo(FileAction(where, "creating", name), error);
+  file.Where = std::string(where);
+  // A name of its own for every run: two runs never write into, or remove, each other's file.
+  for (int attempt = 0; file.Fd < 0; ++attempt) {
+    std::string temporary = target + "." + RandomLetters() + std::string(TemporarySuffix);
+    file.Fd = OpenForWriting(temporary, true);
+    if (file.Fd >= 0) {
+      file.Temporary = std::move(temporary);
+    } else if (errno != EEXIST || attempt == 100) {
+      FailFileCall(where, "creating", name);
+    }
   }
-  file.Fd = OpenForWriting(temporary, true);
-  if (file.Fd < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "creating", name), error);
-  }
-  file.Temporary = temporary;
-  // The replacement keeps the access rights the user gave the file it replaces.
-  if (stat(target.c_str(), &info) == 0) fchmod(file.Fd, info.st_mode & 07777);
   return file;
-}
-
-void CommitReplacement(TOutputFile& file, std::string_view where) {
-  if (file.Memory) return;
-  FlushOutputFile(file, where);
-  if (file.Temporary.empty()) {
-    CloseOutputFile(file, where);
-    return;
-  }
-  if (fsync(file.Fd) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "writing", file.Name), error);
-  }
-  const int fd = std::exchange(file.Fd, -1);
-  if (close(fd) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "closing", file.Name), error);
-  }
-  if (rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "replacing", file.Name), error);
-  }
-  file.Temporary.clear();
-}
-
-void SyncReplacementDirectory(const TOutputFile& file, std::string_view where) {
-  if (file.Memory || file.Target.empty()) return;
-  const int fd = open(DirectoryOf(file.Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // File systems that cannot sync a directory say so with EINVAL; the rename stands all the same.
-  if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    const int error = errno;
-    close(fd);
-    FailIo(FileAction(where, "replacing", file.Name), error);
-  }
-  if (fd >= 0) close(fd);
 }
 
 TOutputFile MemoryOutputFile(std::string* memory) {
@@ -222,7 +202,7 @@ void WriteBlock(TOutputFile& file, const void* data, size_t size, std::string_vi
     file.Memory->append(static_cast<const char*>(data), size);
     return;
   }
-  WriteAll(file, static_cast<const char*>(data), size, where);
+  WriteOnce(file, static_cast<const char*>(data), size, where);
 }
 
 void AppendBlock(TOutputFile& file, const void* data, size_t size, std::string_view where) {
@@ -240,7 +220,7 @@ void FlushOutputFile(TOutputFile& file, std::string_view where) {
   // Cleared first: after a failed write nothing of it is tried again by a later flush.
   std::string pending;
   pending.swap(file.Pending);
-  WriteAll(file, pending.data(), pending.size(), where);
+  WriteOnce(file, pending.data(), pending.size(), where);
   pending.clear();
   file.Pending.swap(pending);
 }
@@ -255,11 +235,8 @@ void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t s
   ssize_t n;
   do n = pwrite(file.Fd, data, size, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "writing", file.Name), error);
-  }
-  if (static_cast<size_t>(n) != size) FailIo(FileAction(where, "writing", file.Name), ENOSPC);
+  if (n < 0) FailFileCall(where, "writing", file.Name);
+  if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
 }
 
 void CloseOutputFile(TOutputFile& file, std::string_view where) {
@@ -267,47 +244,37 @@ void CloseOutputFile(TOutputFile& file, std::string_view where) {
   FlushOutputFile(file, where);
   int fd = file.Fd;
   file.Fd = -1;
-  if (close(fd) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "closing", file.Name), error);
-  }
+  if (close(fd) != 0) FailFileCall(where, "closing", file.Name);
 }
 
 TInputFile OpenInputFile(std::string_view name, std::string_view where) {
   TInputFile file;
   file.Name = std::string(name);
   file.Fd = open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (file.Fd < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "opening", name), error);
-  }
+  if (file.Fd < 0) FailFileCall(where, "opening", name);
   struct stat info;
-  if (fstat(file.Fd, &info) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "opening", name), error);
-  }
+  if (fstat(file.Fd, &info) != 0) FailFileCall(where, "opening", name);
   if (!S_ISREG(info.st_mode)) FailIo(FileAction(where, "opening", name), KindOfEntry(info.st_mode));
+  file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
 size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_view where) {
+  ThrowIfStopped();
+  capacity = static_cast<size_t>(std::min<uint64_t>(capacity, file.Unread));
+  if (capacity == 0) return 0;
   ssize_t n;
   do n = read(file.Fd, buffer, capacity);
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "reading", file.Name), error);
-  }
+  if (n < 0) FailFileCall(where, "reading", file.Name);
+  file.Unread -= static_cast<uint64_t>(n);
   return static_cast<size_t>(n);
 }
 
 void CloseInputFile(TInputFile& file, std::string_view where) {
   int fd = file.Fd;
   file.Fd = -1;
-  if (fd >= 0 && close(fd) != 0) {
-    const int error = errno;
-    FailIo(FileAction(where, "closing", file.Name), error);
-  }
+  if (fd >= 0 && close(fd) != 0) FailFileCall(where, "closing", file.Name);
 }
 
 }  // namespace wthorize

@@ -1,4 +1,4 @@
-// Raw files: the two WTHOR outputs and the GGF inputs, on POSIX descriptors.
+// Raw files: the WTHOR outputs and the GGF inputs, on POSIX descriptors.
 //
 // Every call tests its outcome at once and throws RunFailure on failure (io/failure.h); `where`
 // names the operation for the report, and reports name a file by the name the run gave it.
@@ -7,10 +7,11 @@
 // failure unwinding the run) is closed without a report, so that the first failure stays the
 // one reported; a close whose failure matters is made explicitly.
 //
-// An output made by CreateReplacement is written under a temporary name beside the file it
-// replaces and renamed over it only by CommitReplacement, after its bytes reached the disk: a
-// run that fails, or is killed, leaves the old file exactly as it was. Destroying an uncommitted
-// replacement removes the temporary file.
+// An output made by CreateReplacement is written under a temporary name of its own beside the
+// file it replaces (mode 0600 while it is written) and takes that file's place only when the
+// outputs of the run are committed together (io/replacement_set.h): a run that fails, or is
+// killed, leaves the old file exactly as it was. Destroying an uncommitted replacement removes
+// the temporary file.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,7 @@ struct TOutputFile {
   std::string Pending;            // blocks gathered by AppendBlock, not written yet
   std::string Temporary;          // the temporary file of an uncommitted replacement
   std::string Target;             // the path the replacement is renamed to
+  std::string Where;              // where a failure of its commit is reported
 
   TOutputFile() = default;
   TOutputFile(TOutputFile&& other) noexcept;
@@ -39,6 +41,10 @@ struct TOutputFile {
 struct TInputFile {
   int Fd = -1;
   std::string Name;
+  // The bytes of the size the file had when it was opened that are not read yet: ReadBlock reads
+  // no further, so a file that grows while it is read ends all the same. No limit on a
+  // descriptor that is no regular file (a socket, in tests).
+  uint64_t Unread = UINT64_MAX;
 
   TInputFile() = default;
   TInputFile(TInputFile&& other) noexcept;
@@ -49,25 +55,31 @@ struct TInputFile {
 // Creates or truncates `name` in the working directory for writing.
 TOutputFile CreateOutputFile(std::string_view name, std::string_view where);
 
-// The temporary name beside `name` under which its replacement is written. It never ends in
-// ".ggf" (or a compressed form of it), so a file left by a killed run is never taken for an
-// input, and the next run writes over it.
-std::string TemporaryNameOf(std::string_view name);
+// The temporary files of replacements end in this: "GGS_2002.wtb.x3Kq9Z.wthorize-tmp" beside
+// "GGS_2002.wtb". Never ".ggf" (or a compressed form of it), so that a file left by a killed
+// run is never taken for an input; the next run removes it once its lock shows that no run
+// is writing it.
+inline constexpr std::string_view TemporarySuffix = ".wthorize-tmp";
+
+// The file that the output `name` replaces: `name`, or where `name` is a symbolic link its final
+// target (a dangling link names the file it would create).
+std::string ReplacedFileOf(std::string_view name);
+
+// True when `path` exists and is no regular file (a FIFO, /dev/null, a device, a directory):
+// an output there is written in place.
+bool IsWrittenInPlace(const std::string& path);
+
+// The directory part of `path` ("." for a bare name).
+std::string DirectoryOf(const std::string& path);
 
 // An output that replaces the file `name` once committed. Where `name` is a symbolic link, the
 // replacement is written beside the link's final target and replaces that target, so the link
 // stays. Where `name` exists and is not a regular file (a FIFO, /dev/null, a device, a
 // directory), nothing can be renamed over it: it is opened and written in place, as
-// CreateOutputFile does.
+// CreateOutputFile does. The temporary file is created anew (O_EXCL, never through a link) with
+// mode 0600; the replaced file's owner and mode are given to it when it is committed. A failure
+// of its commit is reported under `where`.
 TOutputFile CreateReplacement(std::string_view name, std::string_view where);
-
-// Writes what is pending, flushes the file to the disk, closes it and renames the replacement
-// over its target; a file written in place is closed. Reports any failure under `where`.
-void CommitReplacement(TOutputFile& file, std::string_view where);
-
-// Syncs the directory that holds the committed replacement, so that the rename itself survives
-// a crash; failures are reported.
-void SyncReplacementDirectory(const TOutputFile& file, std::string_view where);
 
 // An output file whose blocks land in *memory; never fails.
 TOutputFile MemoryOutputFile(std::string* memory);
@@ -93,13 +105,10 @@ void CloseOutputFile(TOutputFile& file, std::string_view where);
 // does not block, so a FIFO or a device named like an input fails here instead of hanging.
 TInputFile OpenInputFile(std::string_view name, std::string_view where);
 
-// Reads up to `capacity` bytes; 0 means the end of the file.
+// Reads up to `capacity` bytes, within the size the file had when it was opened; 0 means the end.
 size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_view where);
 
 // Closes and reports a failed close.
 void CloseInputFile(TInputFile& file, std::string_view where);
-
-// The report's place of a file operation: `where` while `verb` "name".
-std::string FileAction(std::string_view where, std::string_view verb, std::string_view name);
 
 }  // namespace wthorize

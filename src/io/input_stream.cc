@@ -2,13 +2,20 @@
 
 #include <algorithm>
 
+#include "io/failure.h"
+
 namespace wthorize {
 
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
-                             TCompression compression) {
+                             TCompression compression, unsigned decodeThreads) {
   TInputStream stream;
   stream.Name = std::string(name);
   stream.File = OpenInputFile(name, where);
+  if (compression != TCompression::None && decodeThreads > 1) {
+    stream.Compression = compression;
+    stream.DecodeThreads = decodeThreads;
+    return stream;
+  }
   stream.Block.reset(new char[InputBlockSize]);
   if (compression != TCompression::None) {
     stream.DecodeWhere = FileAction(where, "reading", name);
@@ -28,7 +35,34 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
   return stream;
 }
 
+namespace {
+
+// The next raw block of the file (within the size it had when it was opened: ReadBlock).
+size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where) {
+  const size_t n = ReadBlock(stream.File, buffer, InputBlockSize, where);
+  if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+  return n;
+}
+
+}  // namespace
+
+void StartDecodingInput(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1 && !stream.Ahead)
+    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
+                                      stream.DecodeThreads);
+}
+
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
+  if (stream.DecodeThreads > 1) {
+    StartDecodingInput(stream, where);
+    const std::string_view block = stream.Ahead->Next();
+    if (stream.BytesRead) {
+      const uint64_t raw = stream.Ahead->RawBytesRead();
+      stream.BytesRead->fetch_add(raw - stream.RawCounted, std::memory_order_relaxed);
+      stream.RawCounted = raw;
+    }
+    return block;
+  }
   if (stream.InMemory) {
     size_t size = stream.Memory.size();
     if (!stream.Cuts.empty()) {
@@ -40,14 +74,11 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     return block;
   }
   if (!stream.Decoder.State) {
-    const size_t n = ReadBlock(stream.File, stream.Block.get(), InputBlockSize, where);
-    if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
-    return std::string_view(stream.Block.get(), n);
+    return std::string_view(stream.Block.get(), ReadFileBlock(stream, stream.Block.get(), where));
   }
   for (;;) {
     if (!stream.MoreDecoded && stream.RawRest.empty()) {
-      const size_t n = ReadBlock(stream.File, stream.Raw.get(), InputBlockSize, where);
-      if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+      const size_t n = ReadFileBlock(stream, stream.Raw.get(), where);
       if (n == 0) {
         FinishDecompressing(stream.Decoder, stream.DecodeWhere);
         return {};
@@ -62,6 +93,7 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {
+  if (stream.Ahead) return stream.Ahead->Close(where);
   if (!stream.InMemory) CloseInputFile(stream.File, where);
 }
 

@@ -1,6 +1,10 @@
 // The bytes of one input, block by block: a file read in 1 MiB blocks (decoded on the way when
 // it is a compressed archive), or bytes in memory cut into blocks of chosen sizes (tests and
 // fuzzing go through the same reading as files do).
+//
+// A file is read up to the size it had when it was opened, never beyond: a file that grows while
+// the run reads it (a writer appending to it) is read as it was, and the run ends. A file that
+// reports no size (those of /proc) is read as empty.
 #pragma once
 
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/files.h"
 
@@ -34,12 +39,25 @@ struct TInputStream {
   bool MoreDecoded = false;  // the last block filled the buffer: the decoder may hold more
   // When set, the raw bytes read are added here (from whichever thread reads), for progress.
   std::atomic<uint64_t>* BytesRead = nullptr;
+  // A compressed file decoded on threads of its own (io/decoding_ahead.h), which then owns the
+  // file: started by the first read, or by StartDecodingInput. Its raw bytes are added to
+  // BytesRead as its blocks are read.
+  TCompression Compression = TCompression::None;
+  unsigned DecodeThreads = 1;
+  std::unique_ptr<TDecodedSource> Ahead;
+  uint64_t RawCounted = 0;
 };
 
 // Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
-// other than None its bytes are decoded as they are read.
+// other than None its bytes are decoded as they are read: on the reading thread, or with
+// `decodeThreads` above 1 ahead of it on threads of its own, with the same bytes and failures.
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
-                             TCompression compression = TCompression::None);
+                             TCompression compression = TCompression::None,
+                             unsigned decodeThreads = 1);
+
+// Starts the decoding threads of a stream opened with decodeThreads above 1, so that the file is
+// decoded before its first read; does nothing for another stream.
+void StartDecodingInput(TInputStream& stream, std::string_view where);
 
 // A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last
 // repeated; 0 counts as 1), or one block when `cuts` is empty. Never fails.

@@ -186,8 +186,10 @@ static_assert(SquareLinesHold(6) && SquareLinesHold(7));
 uint64_t Flips(unsigned bit, uint64_t own, uint64_t other) {
   uint64_t flips = 0;
   for (const TLine& line : SquareLines[bit].Lines) {
-    const unsigned closed =
-        LineTables.Closers[line.Tables + LineByte(line, other)] & LineByte(line, own);
+    // All in 64 bits: with a 32-bit `&`, link-time inlining kept the table byte on the stack as
+    // 4 bytes and reloaded it as 8, a failed store forward at every flip.
+    const uint64_t closers = LineTables.Closers[line.Tables + LineByte(line, other)];
+    const uint64_t closed = closers & uint64_t{LineByte(line, own)};
     flips |= LineOfByte(line, LineTables.Runs[line.Tables + closed]);
   }
   return flips;

@@ -1,6 +1,12 @@
 #include "run/conversion.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "ggf/move_text.h"
 #include "ggf/parallel_scan.h"
@@ -8,8 +14,16 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/inputs_ahead.h"
+#include "io/replacement_set.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
+#include "run/game_scores.h"
+#include "run/game_year.h"
 #include "wthor/game_database.h"
+#include "wthor/layout.h"
 #include "wthor/player_file.h"
+#include "wthor/tournament_file.h"
 
 namespace wthorize {
 
@@ -20,32 +34,173 @@ constexpr std::string_view Where = "the conversion run";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
-int32_t ScanInput(TConversionState& state, const TInput& input, TPass pass, unsigned jobs) {
-  const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, pass, game); };
-  TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                   : OpenInputStream(input.Name, ScanWhere, input.Compression);
+// Reads the input with every game's effects; what it found is counted by them (CommitGame).
+// Its file comes from `ahead`, which decodes the next archives while this one is read.
+void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
+               unsigned jobs) {
+  const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
+  TInputStream stream =
+      input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  const int32_t count = ScanGgfInputParallel(stream, pass, sink, jobs);
+  // Read as the export pass reads: complete games turned to f5.
+  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
   CloseInputStream(stream, ScanWhere);
-  return count;
 }
 
-int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPass pass,
-                std::vector<TGameCounts>& counts) {
+TOutputFile& RecordsFile(TConversionState& state) {
+  return state.Spooled ? state.Spool : state.Database;
+}
+
+uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
+
+// The header's depth of the theoretical scores.
+uint8_t HeaderDepth(const TRunOptions& options) {
+  return static_cast<uint8_t>(options.TheoreticalDepth > 0 ? options.TheoreticalDepth : 1);
+}
+
+std::string PlayersName(const TRunOptions& options) {
+  return options.PlayersName.empty() ? PlayerFileName : options.PlayersName;
+}
+
+std::string DatabaseName(const TRunOptions& options) {
+  if (!options.DatabaseName.empty()) return options.DatabaseName;
+  return options.Year ? GameDatabaseNameOf(*options.Year) : GameDatabaseName;
+}
+
+// The year whose database a complete game goes to (ByYear): its "DT" tag's, else --year's, else
+// 0.
+uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
+  if (const std::optional<uint16_t> year = YearOfDate(GetTag(game.Text, "DT"))) return *year;
+  return state.Options->Year.value_or(0);
+}
+
+// Runs `write` on the database unless a write failed before; holds its failure (see
+// TConversionState::WriteFailure).
+template <typename Write>
+void WriteDatabase(TConversionState& state, Write&& write) {
+  if (state.WriteFailure) return;
+  try {
+    write();
+  } catch (const RunFailure&) {
+    state.WriteFailure = std::current_exception();
+    state.WriteFailureInput = state.Input;
+    state.WriteFailureUnturned = state.Read ? state.Read->Unturned : 0;
+  }
+}
+
+// Whether the database must gather its records in a spool: a file written in place that cannot
+// be rewritten at its start (a FIFO). Makes the spool.
+void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
+  if (database.Memory || lseek(database.Fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
+  const char* directory = std::getenv("TMPDIR");
+  const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
+  spool.Fd = fd;
+  spool.Name = database.Name;
+  spooled = true;
+}
+
+// At the end: the count into the header, or the header and the spooled records written.
+void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int32_t count,
+                    uint16_t gamesYear, uint8_t depth) {
+  if (!spooled) return RewriteGameCount(database, count);
+  FlushGameRecords(spool);
+  WriteGameFileHeader(database, count, gamesYear, depth);
+  const std::unique_ptr<char[]> block(new char[OutputBlockSize]);
+  for (off_t at = 0;;) {
+    ssize_t n;
+    do n = pread(spool.Fd, block.get(), OutputBlockSize, at);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) FailIoCall(Where, "reading back the records of", database.Name);
+    if (n == 0) return;
+    AppendBlock(database, block.get(), static_cast<size_t>(n), Where);
+    at += n;
+  }
+}
+
+// ByYear: the database of the year of a complete game, made with its header when its first
+// game is met.
+TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
+  const uint16_t year = YearOfGame(state, game);
+  const auto [at, added] = state.YearDatabases.try_emplace(year);
+  TYearDatabase& database = at->second;
+  if (added) {
+    database.File = CreateReplacement(GameDatabaseNameOf(year), Where);
+    SpoolWhenNeeded(database.File, database.Spool, database.Spooled);
+    if (!database.Spooled) WriteGameFileHeader(database.File, 0, year, HeaderDepth(*state.Options));
+  }
+  ++database.Count;
+  return database.Spooled ? database.Spool : database.File;
+}
+
+// The file that takes the record of a complete game (the one database, on the path of every
+// game, apart from the databases by year).
+inline TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+  if (state.Options && state.Options->ByYear) [[unlikely]]
+    return YearRecordsFile(state, game);
+  return RecordsFile(state);
+}
+
+void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
+  if (state.Progress) ClearProgress(*state.Progress);
+  WriteErrorNow("wthorize: " + Shown(input.Name) +
+                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
+}
+
+// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
+bool IsInputFailure(const RunFailure& failure) {
+  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+}
+
+void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
+  const std::string text = "WARNING: " + std::to_string(beyond) +
+                           " player names did not fit into " + name + " (at most " +
+                           std::to_string(players.NumberLimit) +
+                           " names); their games name player 0 instead!";
+  ConsoleLine(text);
+  WriteErrorNow("wthorize: " + Shown(text) + "\n");
+}
+
+// Reads every input once, in order, with every game's effects; prints each input's line of the
+// analysis section as it is done. Returns the total of complete games; `passedOver` counts the
+// inputs that KeepGoing passed over.
+int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
+                   std::vector<TInputRead>& reads, std::vector<TGameCounts>& counts,
+                   int32_t& passedOver) {
   int32_t total = 0;
-  if (state.Progress) state.Progress->Pass = pass == TPass::Analysis ? "analysing" : "exporting";
+  if (state.Progress) StartProgressPass(*state.Progress, "reading", 0);
+  std::vector<TInputToRead> files;
+  for (const TInput& input : inputs)
+    files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
+  TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
-    state.Counts = pass == TPass::Export && i < counts.size() ? &counts[i] : nullptr;
+    reads.emplace_back();
+    state.Read = &reads.back();
+    state.Input = i;
+    state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
-    const int32_t count = ScanInput(state, input, pass, state.Options->Jobs);
+    try {
+      ScanInput(state, input, ahead, i, state.Options->Jobs);
+    } catch (const RunFailure& failure) {
+      if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
+      // The games read before the failure keep their effects.
+      PassOverInput(state, input, failure);
+      ++passedOver;
+    }
     state.Place->File.clear();
+    // The input's records are written before its line, as without the solving.
+    if (state.Solving) state.Solving->Drain();
+    const int32_t count = reads.back().Complete;
     // The file's records are on the disk before its line: a full disk fails within the file.
-    FlushGameRecords(state.Database);
+    WriteDatabase(state, [&] {
+      FlushGameRecords(RecordsFile(state));
+      for (auto& [year, database] : state.YearDatabases)
+        FlushGameRecords(database.Spooled ? database.Spool : database.File);
+    });
     if (state.Progress) ClearProgress(*state.Progress);
-    ConsoleLine((pass == TPass::Analysis ? "     GGS Database (" : "     Exported GGS Database (") +
-                input.Name + "): " + std::to_string(count) + " games");
+    ConsoleLine("     GGS Database (" + input.Name + "): " + std::to_string(count) + " games");
     // Drawn again below the file's line, so that a run of small files shows its progress too.
     if (state.Progress) {
       FinishProgressFile(*state.Progress);
@@ -53,11 +208,76 @@ int32_t RunPass(TConversionState& state, const std::vector<TInput>& inputs, TPas
     }
     total += count;
   }
+  state.Read = nullptr;
   state.Counts = nullptr;
   return total;
 }
 
-// Both passes' bytes, from the sizes of the files (decoded archives count by their own size).
+// The export section's lines of every input, from what the read found: a line for each game
+// that could not be turned to f5, then the input's own line; a failure to write the database
+// where it belongs among them. Returns their total.
+int32_t PrintExportLines(const TConversionState& state, const std::vector<TInput>& inputs,
+                         const std::vector<TInputRead>& reads) {
+  int32_t total = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const bool fails = state.WriteFailure && state.WriteFailureInput == i;
+    const int32_t unturned = fails ? state.WriteFailureUnturned : reads[i].Unturned;
+    for (int32_t k = 0; k < unturned; ++k) ConsoleLine("ERROR: I could not konvert moves to E5!");
+    if (fails) std::rethrow_exception(state.WriteFailure);
+    ConsoleLine("     Exported GGS Database (" + inputs[i].Name +
+                "): " + std::to_string(reads[i].Complete) + " games");
+    total += reads[i].Complete;
+  }
+  return total;
+}
+
+// One line for what the run did about a commit that a killed run left half done.
+void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
+  for (const bool finished : {true, false}) {
+    const std::vector<std::string>& files = finished ? prepared.Finished : prepared.Undone;
+    if (files.empty()) continue;
+    std::string line = finished ? "finished replacing the outputs that an interrupted run left "
+                                  "half done:"
+                                : "put back the old outputs that an interrupted run left half "
+                                  "replaced:";
+    for (const std::string& file : files) line += " " + file;
+    WriteErrorNow("wthorize: " + Shown(line) + "\n");
+  }
+}
+
+void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
+  const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
+  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
+                     std::to_string(game.Line) + ": passed over a game whose move " +
+                     Quoted(text, 40) + " cannot be read";
+  if (state.Progress) ClearProgress(*state.Progress);
+  WriteErrorNow(Shown(line) + "\n");
+}
+
+// The record of a complete game whose scores change before it is written: the standard rule's
+// score, and the theoretical score solved in the solving stage or taken as it is. The file it
+// goes to is chosen now, in input order.
+void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
+  const TRunOptions& options = *state.Options;
+  TOutputFile* file = nullptr;
+  WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
+  if (!file) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+    return;
+  }
+  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
+  if (options.EmptiesToWinner)
+    record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
+  if (!state.Solving) return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
+  if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
+  record[RecordTheoreticalScore] = scores.StandardBlack;
+  state.Solving->AddReady(record, file);
+}
+
+}  // namespace
+
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;
   for (const TInput& input : inputs) {
@@ -67,115 +287,187 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
     else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       total += static_cast<uint64_t>(info.st_size);
   }
-  return 2 * total;
+  return total;
 }
 
-void PassOverUnreadable(TConversionState& state, TPass pass, const TGameRead& game) {
-  if (pass != TPass::Analysis) return;
-  const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
-  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
-                     std::to_string(game.Line) + ": passed over a game whose move " +
-                     Quoted(text, 40) + " cannot be read\n";
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow(line);
-}
-
-}  // namespace
-
-void CommitGame(TConversionState& state, TPass pass, const TGameRead& game) {
-  if (state.Counts) CountGame(*state.Counts, game);
+void CommitGame(TConversionState& state, const TGameRead& game) {
+  ThrowIfStopped();
+  const TRunOptions* options = state.Options;
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
-  if (game.Kind != TGameKind::Standard) return;
-  if (game.Replay.Unreadable) {
-    if (state.Options && state.Options->KeepGoing) return PassOverUnreadable(state, pass, game);
+  if (game.Kind != TGameKind::Standard || game.Replay.Unreadable) {
+    if (state.Counts) CountGame(*state.Counts, game);
+    if (game.Kind != TGameKind::Standard) return;
+    if (options && options->KeepGoing) return PassOverUnreadable(state, game);
     if (state.Place) {
       state.Place->Line = game.Line;
       state.Place->MoveText = std::string(MoveTextBeforeSlash(game.Replay.BadMove));
     }
     FailMoveText(game.Replay.BadMove);
   }
-  if (pass == TPass::Analysis || !game.Replay.Complete) {
+  if (options && options->SolveOnly) return;
+  // A game met before, byte for byte, has had all its effects: its names are registered.
+  const bool duplicate =
+      game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
+  if (state.Counts) CountGame(*state.Counts, game, duplicate);
+  if (duplicate) return;
+  // Both names are registered, black first, as the game is met; a complete game's record then
+  // names them by those numbers (WriteGameRecord registers, which finds them).
+  if (!game.Replay.Complete) {
     RegisterPlayer(state.Players, game.Game.BlackName);
     RegisterPlayer(state.Players, game.Game.WhiteName);
     return;
   }
-  if (!game.Normalized) {
-    if (state.Progress) ClearProgress(*state.Progress);
-    ConsoleLine("ERROR: I could not konvert moves to E5!");
+  if (state.Read) ++state.Read->Complete;
+  if (!game.Normalized && state.Read) ++state.Read->Unturned;
+  if (state.WriteFailure) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+    return;
   }
-  WriteGameRecord(state.Database, state.Players, game.Game);
+  if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
+    return WriteScoredRecord(state, game);
+  WriteDatabase(state,
+                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
+  // A database of its year that could not be made or written: the names still count.
+  if (state.WriteFailure) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+  }
 }
 
-void RunConversion(const TInputLister& list, const TOutputs& outputs, const TRunOptions& options) {
+TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
+                         const TRunOptions& options) {
+  // A cache that cannot be used ends the run before anything is read.
+  std::optional<TSolveCache> cache;
+  if (options.TheoreticalDepth > 0 && !options.SolveCache.empty())
+    cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
   TConversionState state;
   state.Options = &options;
   TRunPlace place;  // where the run is, also when the caller does not ask
   state.Place = options.Place ? options.Place : &place;
   state.Players.NumberLimit = options.PlayerLimit;
   if (options.InitialPlayers) {
-    for (const std::string& name : *options.InitialPlayers) AddPlayer(state.Players, name);
+    for (const std::string& name : *options.InitialPlayers) AddLoadedPlayer(state.Players, name);
   } else {
     AddPlayer(state.Players, "???");
   }
-  state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
-                                    : CreateReplacement(GameDatabaseName, Where);
+  // One run at a time writes into the outputs' directories; a commit that a killed run left
+  // half done is finished first, and its temporary files are removed. With ByYear each database
+  // is made when the first game of its year is met, in the working directory, which the name
+  // of the one for the games without a date locks.
+  std::vector<std::string> outputNames;
+  if (options.ByYear)
+    outputNames.push_back(GameDatabaseNameOf(options.Year.value_or(0)));
+  else if (!outputs.Database)
+    outputNames.push_back(DatabaseName(options));
+  if (!outputs.Players) outputNames.push_back(PlayersName(options));
+  if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
+  const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
+  ReportInterruptedCommit(prepared);
+  if (!options.ByYear)
+    state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
+                                      : CreateReplacement(DatabaseName(options), Where);
   ConsoleLine("Analysing GGS databases (8x8 standard)");
   const std::vector<TInput> inputs = list();
   TProgress progress;
   // However the run ends, the progress line does not stay on the terminal.
   struct TClearAtEnd {
     TProgress& Progress;
-    ~TClearAtEnd() { EndProgress(Progress); }
+    ~TClearAtEnd() { ClearProgress(Progress); }
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
-    StartProgress(progress, TotalBytes(inputs));
+    StartProgress(progress, TotalBytes(inputs), 1);
     state.Progress = &progress;
   }
-  std::vector<TGameCounts> counts(options.Stats ? inputs.size() : 0);
-  const int32_t analysed = RunPass(state, inputs, TPass::Analysis, counts);
+  std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
+  // The count is not known before every input has been read: 0 until the end.
+  if (!options.ByYear) {
+    SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
+    if (!state.Spooled)
+      WriteDatabase(state, [&] {
+        WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
+      });
+  }
+  std::optional<TSolvingStage> solving;
+  if (options.TheoreticalDepth > 0) {
+    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
+                    [&](const TWthorGameRecord& record, TOutputFile& file) {
+                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
+                    });
+    state.Solving = &*solving;
+    progress.Solving = true;
+    progress.SolveStart = std::chrono::steady_clock::now();
+  }
+  std::vector<TInputRead> reads;
+  reads.reserve(inputs.size());
+  TRunResult result;
+  const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
+  if (cache) cache->Commit();
   ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(analysed) +
+  ConsoleLine("Exporting #" + std::to_string(total) +
               " GGS games (8x8 standard) to WTHOR database");
-  if (options.AfterPass) options.AfterPass(TPass::Analysis, analysed, state.Players);
-  WriteGameFileHeader(state.Database, analysed);
-  if (options.BetweenPasses) options.BetweenPasses();
-  const int32_t exported = RunPass(state, inputs, TPass::Export, counts);
-  ClearProgress(progress);
+  if (options.AfterPass) options.AfterPass(TPass::Analysis, total, state.Players);
+  if (options.AfterAnalysisLines) options.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);
-  // Input that changed between the passes must still give a database that agrees with itself.
-  if (exported != analysed) RewriteGameCount(state.Database, exported);
-  FlushGameRecords(state.Database);
+  std::vector<TOutputFile*> databases;
+  if (options.ByYear) {
+    for (auto& [year, database] : state.YearDatabases) {
+      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
+                     HeaderDepth(options));
+      FlushGameRecords(database.File);
+      databases.push_back(&database.File);
+      ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
+                  " games");
+    }
+  } else {
+    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
+                   HeaderDepth(options));
+    FlushGameRecords(state.Database);
+    databases.push_back(&state.Database);
+  }
+  const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
   if (outputs.Players) {
     playerFile = MemoryOutputFile(outputs.Players);
     WritePlayerRecords(playerFile, state.Players);
   } else {
-    playerFile = WritePlayerFile(state.Players, PlayerFileName);
+    playerFile = WritePlayerFile(state.Players, playersName);
   }
-  if (const int32_t beyond = PlayersBeyondLimit(state.Players); beyond > 0) {
-    ConsoleLine("WARNING: " + std::to_string(beyond) + " player names did not fit into " +
-                PlayerFileName + " (at most " + std::to_string(state.Players.NumberLimit) +
-                " names); their games name player 0 instead!");
+  TOutputFile tournamentFile;
+  if (options.Tournament) {
+    if (outputs.Tournament) {
+      tournamentFile = MemoryOutputFile(outputs.Tournament);
+      WriteTournamentRecords(tournamentFile, *options.Tournament);
+    } else {
+      tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
+    }
   }
-  // Only a run that got this far replaces the old outputs, the database first: a player file
-  // is of no use without the database whose numbers it names.
-  CommitReplacement(state.Database, Where);
-  CommitReplacement(playerFile, PlayerFileWhere);
-  SyncReplacementDirectory(state.Database, Where);
-  SyncReplacementDirectory(playerFile, PlayerFileWhere);
-  EndProgress(progress);
-  if (options.Stats) {
+  const int32_t beyond = PlayersBeyondLimit(state.Players);
+  if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
+  // Only a run that got this far replaces the old outputs, all of them together: a player
+  // file is of no use without the database whose numbers it names.
+  std::vector<TOutputFile*> committed = databases;
+  if (options.Tournament) committed.push_back(&tournamentFile);
+  committed.push_back(&playerFile);
+  CommitReplacements(committed);
+  ClearProgress(progress);
+  if (options.Stats != TStatsFormat::None) {
     std::vector<std::string> names;
     for (const TInput& input : inputs) names.push_back(input.Name);
-    WriteErrorNow(StatsTable(names, counts, PlayerCount(state.Players)));
+    const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+    WriteErrorNow(options.Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
+                                                      : StatsTable(names, counts, players));
   }
+  return result;
 }
 
-void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
-                   const TRunOptions& options) {
-  RunConversion([&] { return inputs; }, outputs, options);
+TRunResult RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs,
+                         const TRunOptions& options) {
+  return RunConversion([&] { return inputs; }, outputs, options);
 }
 
 }  // namespace wthorize

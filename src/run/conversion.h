@@ -1,24 +1,35 @@
 // The conversion run: a list of GGF inputs into the WTHOR game database and player file, with
 // the progress report on standard output.
 //
-// The sequence is fixed: the player table with "???", the database created, "Analysing ...",
-// the analysis pass (count complete games, register names), the header, the export pass (write
-// one record per complete game), the closing line, the player file, and the warning when names
-// did not fit. The first failure ends it by throwing RunFailure.
+// The sequence is fixed: the player table with "???", the database created with its header,
+// "Analysing ...", one read of every input in which each game has its effects (its names
+// registered, a complete game's record written) and each input's line is printed, the header's
+// count, the export section of the report printed from what the read found ("Exporting #N", each
+// input's E5 lines and its line, the closing line), the player file, and the warning when names
+// did not fit. The report is the one that two passes over unchanging inputs print. The first
+// failure ends it by throwing RunFailure; with KeepGoing, a failure to open, read or decode an
+// input is passed over instead (the games read before it keep their effects) and the run goes
+// on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ggf/game_reading.h"
+#include "ggf/parallel_scan.h"
 #include "io/decompress.h"
 #include "io/files.h"
 #include "run/progress.h"
+#include "run/theoretical.h"
 #include "run/stats.h"
+#include "run/unique_games.h"
 #include "wthor/player_table.h"
 
 namespace wthorize {
@@ -39,7 +50,7 @@ struct TRunPlace {
   std::string MoveText;
 };
 
-// The inputs of a run: listed once, at the start of the analysis pass, and read in both passes.
+// The inputs of a run: listed once, after the "Analysing" line, and each read once.
 using TInputLister = std::function<std::vector<TInput>()>;
 
 // Where the two outputs go: "GGS_2002.wtb" and "GGS.JOU" in the working directory, written under
@@ -48,49 +59,116 @@ using TInputLister = std::function<std::vector<TInput>()>;
 struct TOutputs {
   std::string* Database = nullptr;
   std::string* Players = nullptr;
+  std::string* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
 struct TRunOptions {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
-  std::function<void()> BetweenPasses;      // called after the header is written (tests)
+  // Called after the "Exporting #" line, before the export lines (tests).
+  std::function<void()> AfterAnalysisLines;
   unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
-  // A game whose move text cannot be read is passed over, with a line on standard error,
-  // instead of ending the run.
+  size_t BatchBytes = ParallelBatchBytes;  // the parallel scan's batch size (made tiny by fuzzing)
+  // A game whose move text cannot be read, and an input that cannot be opened, read or decoded,
+  // are passed over, with a line on standard error, instead of ending the run.
   bool KeepGoing = false;
-  bool Stats = false;     // the table of what was met, on standard error at the end
-  bool Progress = false;  // the progress line on standard error
+  TStatsFormat Stats = TStatsFormat::None;  // what was met, on standard error at the end
+  bool Progress = false;                    // the progress line on standard error
+  // A complete game whose text is byte for byte that of one written before is passed over.
+  bool Unique = false;
+  // The year of the games in the database's header, and its name GGS_YYYY.wtb; with ByYear the
+  // year of the games without a readable date.
+  std::optional<uint16_t> Year;
+  // One database GGS_YYYY.wtb per year of the games' "DT" tags, each with its own header.
+  bool ByYear = false;
+  std::string DatabaseName;  // the database's name instead of GGS_YYYY.wtb (not with ByYear)
+  std::string PlayersName;   // the player file's name instead of GGS.JOU
+  std::optional<std::string> Tournament;  // also GGS.TRN, naming this tournament 0
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
   TRunPlace* Place = nullptr;  // kept up to date when given
-  // Called after each pass's closing line with the pass's total and the player table as it then
-  // stands (fuzzing: what the outputs alone do not show).
+  // Called after each section's closing line ("Exporting #", the exported total) with its total
+  // and the player table as it then stands (fuzzing: what the outputs alone do not show).
   std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
+  // 1..30: each record's theoretical score is Black's score after perfect play from the game's
+  // position at that many empty squares (run/game_scores.h), and the header's depth is this; 0:
+  // the theoretical score is the actual one, at depth 1.
+  int TheoreticalDepth = 0;
+  // Black's actual score counts the empty squares for the winner (half of them on a draw).
+  bool EmptiesToWinner = false;
+  std::string SolveCache;  // the solve cache file (solve_cache/solve_cache.h), when given
+  // Only solve and keep in the cache the positions of shard Shard (0..Shards - 1): a game's
+  // only effect is the failure or the line of an unreadable move; no outputs.
+  bool SolveOnly = false;
+  uint32_t Shard = 0, Shards = 1;
+};
+
+// What the read of one input found, for its lines in the export section of the report.
+struct TInputRead {
+  int32_t Complete = 0;  // complete standard games: written (not those --unique passed over)
+  int32_t Unturned = 0;  // of those, games whose moves no symmetry turned to f5 (the E5 lines)
+};
+
+// The database of one year of games (ByYear): made when the first game of its year is met,
+// its header's count put in place at the end.
+struct TYearDatabase {
+  TOutputFile File;
+  TOutputFile Spool;  // as TConversionState's
+  bool Spooled = false;
+  int32_t Count = 0;
 };
 
 // What the run holds for its whole length, and what each game's effects change.
 struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
+  std::map<uint16_t, TYearDatabase> YearDatabases;  // ByYear: the databases, by year
+  TGameTextSet Written;                             // Unique: the texts of the complete games met
   const TRunOptions* Options = nullptr;
-  TGameCounts* Counts = nullptr;  // the current input's counts, in the export pass
+  TGameCounts* Counts = nullptr;  // the current input's counts (--stats)
+  TInputRead* Read = nullptr;     // what the read of the current input found
   TProgress* Progress = nullptr;
   TRunPlace* Place = nullptr;  // the input being read (RunConversion always sets it)
+  TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
+  size_t Input = 0;            // the index of the input being read
+  // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
+  // unnamed temporary file copied behind the header at the end.
+  TOutputFile Spool;
+  bool Spooled = false;
+  // A failure to write the database met during the read: nothing more is written, and it is
+  // reported where two passes over the inputs would meet it, after the export lines of the
+  // inputs before it and the E5 lines of its own input that came before it.
+  std::exception_ptr WriteFailure;
+  size_t WriteFailureInput = 0;
+  int32_t WriteFailureUnturned = 0;
 };
 
-// The effects of one game, in input order: in the analysis pass, and for an incomplete game, its
-// names are registered; a complete game of the export pass is written (with the error line first
-// when its moves could not be turned to f5). A game whose move text cannot be read throws the
-// failed number conversion, or with KeepGoing is passed over (named on standard error once, in
-// the analysis pass).
-void CommitGame(TConversionState& state, TPass pass, const TGameRead& game);
+// The effects of one game, in input order: a standard game's names are registered, and a
+// complete one's record written (and counted for an E5 line when its moves could not be turned
+// to f5). A game whose move text cannot be read throws the failed number conversion, or with
+// KeepGoing is passed over (named on standard error). This is where a stage between a game read
+// and its record belongs: the game is read and turned, its record not yet written.
+void CommitGame(TConversionState& state, const TGameRead& game);
 
-// Runs the whole sequence over the inputs that `list` gives, each read in both passes. On a
-// failure the outputs in the working directory stay as they were before the run.
-void RunConversion(const TInputLister& list, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+// How a complete run went: the inputs that KeepGoing passed over.
+struct TRunResult {
+  int32_t InputsPassedOver = 0;
+};
+
+// Runs the whole sequence over the inputs that `list` gives, each read once. On a failure the
+// outputs in the working directory stay as they were before the run.
+TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
+
+// Solves the positions of shard options.Shard of every complete game of the inputs at depth
+// options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
+// writes neither output. Prints its own report.
+void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+
+// The bytes to read, from the sizes of the inputs (decoded archives count by their own size).
+uint64_t TotalBytes(const std::vector<TInput>& inputs);
 
 // The same over a fixed list.
-void RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
-                   const TRunOptions& options = {});
+TRunResult RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},
+                         const TRunOptions& options = {});
 
 }  // namespace wthorize

@@ -12,26 +12,90 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/shown.h"
+#include "io/stop_request.h"
 #include "run/inputs.h"
 #include "run/jobs.h"
 #include "run/options.h"
+#include "wthor/game_database.h"
+#include "wthor/player_file.h"
 #include "wthor/player_file_reading.h"
+#include "wthor/tournament_file.h"
 
 namespace wthorize {
 
 namespace {
 
 int UsageError(const std::string& message) {
-  WriteErrorNow("wthorize: " + message + "\n" + UsageHint + "\n");
+  WriteErrorNow("wthorize: " + Shown(message) + "\n" + UsageHint + "\n");
   return ExitUsage;
+}
+
+// The directory of the -C options, each relative to the one before, as the user wrote them.
+std::string JoinedDirectory(const std::vector<std::string>& directories) {
+  std::string joined;
+  for (const std::string& directory : directories) {
+    if (directory.front() == '/' || joined.empty())
+      joined = directory;
+    else
+      joined += (joined.back() == '/' ? "" : "/") + directory;
+  }
+  return joined;
 }
 
 // The directory the inputs are listed in, as the user knows it.
 std::string ShownDirectory(const TCommandLine& line) {
-  if (!line.Directory.empty()) return line.Directory;
+  if (!line.Directories.empty()) return JoinedDirectory(line.Directories);
   std::string path(4096, '\0');
   if (getcwd(path.data(), path.size())) return path.c_str();
   return ".";
+}
+
+// The outputs' names must be those of distinct files, and one database is named only when there
+// is one; "" when they are.
+std::string OutputProblem(const TCommandLine& line) {
+  if (line.ByYear && !line.Database.empty())
+    return "options '--by-year' and '--database' cannot be used together: --by-year names each "
+           "database after its year";
+  const std::string database = !line.Database.empty() ? line.Database
+                               : line.Year            ? GameDatabaseNameOf(*line.Year)
+                                                      : std::string(GameDatabaseName);
+  const std::string players = line.Players.empty() ? PlayerFileName : line.Players;
+  if (!line.ByYear && database == players)
+    return "the database and the player file cannot both be '" + Shown(players) + "'";
+  if (line.Tournament && (players == TournamentFileName || database == TournamentFileName))
+    return "the tournament file " + std::string(TournamentFileName) +
+           " cannot also be another output";
+  return "";
+}
+
+// The inputs of the run, with their lines on standard error: repeats of one named file, archives
+// beside their plain files, archives that a listing without -z leaves out, no input at all.
+std::vector<TInput> ListInputs(const TCommandLine& line) {
+  std::vector<TInput> inputs;
+  if (!line.Files.empty()) {
+    for (const std::string& file : line.Files) inputs.push_back(InputNamed(file, line.Decompress));
+    std::vector<std::pair<std::string, std::string>> repeats;
+    inputs = WithoutRepeatedFiles(std::move(inputs), repeats);
+    for (const auto& [later, first] : repeats)
+      WriteErrorNow("wthorize: " + Shown(later) + ": the same file as " + Shown(first) +
+                    ", read once\n");
+  } else {
+    const std::string shown = line.Directories.empty() ? "." : JoinedDirectory(line.Directories);
+    size_t leftOut = 0;
+    inputs = ListGgfInputs(shown, line.Decompress, line.Sort, &leftOut);
+    if (inputs.empty())
+      WriteErrorNow("wthorize: no *.ggf file in " + Shown(ShownDirectory(line)) + "\n");
+    if (leftOut > 0)
+      WriteErrorNow("wthorize: " + std::to_string(leftOut) +
+                    (leftOut == 1 ? " compressed archive" : " compressed archives") +
+                    " (*.ggf.gz, *.ggf.bz2, *.ggf.xz) not read: -z reads them\n");
+  }
+  if (!line.Unique)
+    for (const auto& [archive, plain] : ArchivesBesidePlainFiles(inputs))
+      WriteErrorNow("wthorize: " + Shown(archive) + " and " + Shown(plain) +
+                    " may hold the same games: --unique reads each game once\n");
+  return inputs;
 }
 
 // The bytes of the player file `path`, read as every input is (a regular file only); false,
@@ -56,34 +120,58 @@ bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::strin
   return true;
 }
 
-// The line on standard error that names where the run failed, when it was reading an input.
-void ReportPlace(const TRunPlace& place, const RunFailure& failure) {
+// The line on standard error that says why the run failed: where it was reading an input, that
+// input (and the move that cannot be read); else what could not be done, in the operating
+// system's words.
+void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
   // Only a failure of the input itself: a full disk while a file is read is the database's.
   const bool ofInput =
       failure.Kind == FailureKind::NumberConversion || failure.Where.rfind(ScanWhere, 0) == 0;
-  if (place.File.empty() || !ofInput) return;
-  std::string line = "wthorize: " + place.File;
-  if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
-    line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
-            " cannot be read: " + failure.Message;
+  std::string line;
+  if (!place.File.empty() && ofInput) {
+    line = place.File;
+    if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
+      line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
+              " cannot be read: " + failure.Message;
+    } else {
+      line += ": " + failure.Message;
+    }
+  } else if (!failure.Brief.empty()) {
+    line = failure.Brief;
   } else {
-    line += ": " + failure.Message;
+    line = failure.Where + ": " + failure.Message;
   }
-  WriteErrorNow(line + "\n");
+  WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
-    RunConversion(list, {}, options);
-    return ExitComplete;
+    if (options.SolveOnly) {
+      RunSolveOnly(list, options);
+      return ExitComplete;
+    }
+    const TRunResult result = RunConversion(list, {}, options);
+    return result.InputsPassedOver > 0 ? ExitInputsPassedOver : ExitComplete;
   } catch (const RunFailure& caught) {
     failure = caught;
   } catch (const std::bad_alloc&) {
-    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory");
+    failure = RunFailure(FailureKind::OutOfMemory, "the conversion run", "Not enough memory",
+                         "out of memory");
+  } catch (const RunStopped& stopped) {
+    // The outputs' temporary files are gone with the unwinding; the old outputs stand.
+    WriteErrorNow(std::string("wthorize: stopped by ") + StopSignalName(stopped.Signal) +
+                  "; the outputs were left as they were\n");
+    return ExitSignalBase + stopped.Signal;
   }
-  WriteConsoleNow(FailureReport(failure));
-  ReportPlace(place, failure);
+  // A name or a move text in the report is a terminal's control sequence only on a terminal.
+  RunFailure shown = failure;
+  if (ConsoleIsTerminal()) {
+    shown.Where = Shown(failure.Where);
+    shown.Message = Shown(failure.Message);
+  }
+  WriteConsoleNow(FailureReport(shown));
+  ReportFailureLine(place, failure);
   return ExitFailure;
 }
 
@@ -116,37 +204,49 @@ int RunWthorize(const std::vector<std::string>& args) {
     WriteConsoleNow(VersionText());
     return ExitComplete;
   }
-  if (!line.Directory.empty() && chdir(line.Directory.c_str()) != 0)
-    return UsageError("cannot change to the directory '" + line.Directory +
-                      "': " + std::strerror(errno));
+  if (const std::string problem = OutputProblem(line); !problem.empty()) return UsageError(problem);
+  // Each -C from where the one before led, as make does.
+  for (size_t i = 0; i < line.Directories.size(); ++i)
+    if (chdir(line.Directories[i].c_str()) != 0) {
+      const std::vector<std::string> upTo(line.Directories.begin(),
+                                          line.Directories.begin() + static_cast<long>(i) + 1);
+      return UsageError("cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
+                        "': " + std::strerror(errno));
+    }
+  QuietConsole(line.Quiet);
   TRunOptions options;
   options.Jobs = line.Jobs ? *line.Jobs : DefaultJobs();
   options.KeepGoing = line.KeepGoing;
   options.Stats = line.Stats;
   options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
+  options.Unique = line.Unique;
+  options.Year = line.Year;
+  options.ByYear = line.ByYear;
+  options.DatabaseName = line.Database;
+  options.PlayersName = line.Players;
+  options.Tournament = line.Tournament;
+  options.TheoreticalDepth = line.Theoretical;
+  options.EmptiesToWinner = line.EmptiesToWinner;
+  options.SolveCache = line.SolveCache;
+  options.SolveOnly = line.SolveOnly;
+  options.Shard = line.Shard;
+  options.Shards = line.Shards;
   if (!line.PlayersFrom.empty()) {
     std::string bytes, reason;
     std::vector<std::string> names;
     if (!ReadPlayerFileBytes(line.PlayersFrom, bytes, reason) ||
         !ReadPlayerFileNames(bytes, names, reason))
-      return UsageError("cannot start the player table from '" + line.PlayersFrom + "': " + reason);
+      return UsageError("cannot start the player table from '" + Shown(line.PlayersFrom) +
+                        "': " + reason);
     options.InitialPlayers = std::move(names);
   }
   TRunPlace place;
   options.Place = &place;
-  const TInputLister list = [&]() {
-    std::vector<TInput> inputs;
-    if (!line.Files.empty()) {
-      for (const std::string& file : line.Files)
-        inputs.push_back(InputNamed(file, line.Decompress));
-      return inputs;
-    }
-    const std::string shown = line.Directory.empty() ? "." : line.Directory;
-    inputs = ListGgfInputs(shown, line.Decompress);
-    if (inputs.empty()) WriteErrorNow("wthorize: no *.ggf file in " + ShownDirectory(line) + "\n");
-    return inputs;
-  };
-  return Convert(list, options, place);
+  CatchStopSignals();
+  const TInputLister list = [&] { return ListInputs(line); };
+  const int status = Convert(list, options, place);
+  QuietConsole(false);
+  return status;
 }
 
 }  // namespace wthorize

@@ -11,6 +11,7 @@ namespace wthorize {
 inline constexpr size_t HeaderSize = 16;
 inline constexpr size_t GameRecordSize = 68;
 inline constexpr size_t NameRecordSize = 20;
+inline constexpr size_t TournamentNameRecordSize = 26;
 
 // Offsets within the game record.
 inline constexpr size_t RecordTournament = 0;
@@ -87,12 +88,18 @@ constexpr TWthorHeader DecodeHeader(const uint8_t* bytes) {
   return header;
 }
 
-// The game database "GGS_2002.wtb": created 2002-01-01, games of 2002, 8x8, depth 1.
-constexpr TWthorHeader GameDatabaseHeader(uint32_t gameCount) {
-  return {20, 2, 1, 1, gameCount, 0, 2002, 8, 0, 1, 0};
+// The year of the games in the header of "GGS_2002.wtb".
+inline constexpr uint16_t DefaultGamesYear = 2002;
+
+// The game database "GGS_2002.wtb": created 2002-01-01, games of 2002 (or of `gamesYear`), 8x8,
+// depth 1.
+constexpr TWthorHeader GameDatabaseHeader(uint32_t gameCount,
+                                          uint16_t gamesYear = DefaultGamesYear) {
+  return {20, 2, 1, 1, gameCount, 0, gamesYear, 8, 0, 1, 0};
 }
 
-// The player file "GGS.JOU": created 2002-12-20, everything else 0 but the name count.
+// The player file "GGS.JOU": created 2002-12-20, everything else 0 but the name count. The
+// tournament file "GGS.TRN" has the same header with its count of names.
 constexpr TWthorHeader PlayerFileHeader(uint16_t playerCount) {
   return {20, 2, 12, 20, 0, playerCount, 0, 0, 0, 0, 0};
 }

@@ -28,6 +28,15 @@ bool ReadPlayerFileNames(std::string_view bytes, std::vector<std::string>& names
     const std::string_view record = bytes.substr(HeaderSize + NameRecordSize * k, NameRecordSize);
     names.emplace_back(record.substr(0, record.find('\0')));
   }
+  if (names.empty()) {
+    problem = "it holds no names, not even \"???\" as player 0";
+    return false;
+  }
+  if (names.front() != "???") {
+    problem = "its player 0 is not \"???\"";
+    names.clear();
+    return false;
+  }
   return true;
 }
 

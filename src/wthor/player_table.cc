@@ -36,11 +36,39 @@ void Grow(PlayerTable& table) {
   }
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = ToUpperAscii(c);
+  return folded;
+}
+
 }  // namespace
+
+// A longer name's match among the loaded cut names: its claim, or the loaded name it would
+// claim (`claim` set), or the lowest when all are claimed; -1 when none begins it.
+int32_t CutMatch(const PlayerTable& table, const std::string& folded, bool& claim) {
+  claim = false;
+  if (const auto claimed = table.LongNames.find(folded); claimed != table.LongNames.end())
+    return claimed->second;
+  const auto cut = table.CutNames.find(folded.substr(0, StoredNameBytes));
+  if (cut == table.CutNames.end()) return -1;
+  const PlayerTable::TCutName& names = cut->second;
+  claim = names.Claimed < names.Indices.size();
+  return claim ? names.Indices[names.Claimed] : names.Indices.front();
+}
 
 int32_t FindPlayer(const PlayerTable& table, std::string_view name) {
   if (table.Slots.empty()) return -1;
-  return table.Slots[Probe(table, name)];
+  const int32_t whole = table.Slots[Probe(table, name)];
+  if (whole >= 0 || table.CutNames.empty() || name.size() <= StoredNameBytes) return whole;
+  bool claim;
+  return CutMatch(table, FoldedName(name), claim);
+}
+
+void AddLoadedPlayer(PlayerTable& table, std::string_view name) {
+  AddPlayer(table, name);
+  if (name.size() == StoredNameBytes)
+    table.CutNames[FoldedName(name)].Indices.push_back(PlayerCount(table) - 1);
 }
 
 void AddPlayer(PlayerTable& table, std::string_view name) {
@@ -55,8 +83,20 @@ void AddPlayer(PlayerTable& table, std::string_view name) {
 }
 
 int32_t RegisterPlayer(PlayerTable& table, std::string_view name) {
-  int32_t index = FindPlayer(table, name);
-  if (index >= 0) return index;
+  const int32_t whole = table.Slots.empty() ? -1 : table.Slots[Probe(table, name)];
+  if (whole >= 0) return whole;
+  if (!table.CutNames.empty() && name.size() > StoredNameBytes) [[unlikely]] {
+    const std::string folded = FoldedName(name);
+    bool claim;
+    const int32_t cut = CutMatch(table, folded, claim);
+    if (cut >= 0) {
+      if (claim) {
+        table.LongNames.emplace(folded, cut);
+        ++table.CutNames[folded.substr(0, StoredNameBytes)].Claimed;
+      }
+      return cut;
+    }
+  }
   AddPlayer(table, name);
   return PlayerCount(table) - 1;
 }

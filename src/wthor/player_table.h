@@ -5,9 +5,11 @@
 // as a scan from index 0 upwards would: the lowest index wins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace wthorize {
@@ -15,14 +17,36 @@ namespace wthorize {
 // Player numbers are 16 bits wide; 65535 names (numbers 0..65534) fit.
 inline constexpr int32_t PlayerNumberLimit = 65535;
 
+// The bytes of a name that a player file keeps: its record ends with a zero byte.
+inline constexpr size_t StoredNameBytes = 19;
+
 struct PlayerTable {
   std::vector<std::string> Names;
   std::vector<int32_t> Slots;  // open-addressing index: entry index, or -1 for a free slot
   int32_t NumberLimit = PlayerNumberLimit;  // lowered by tests to reach the limit cheaply
+  // Names loaded from a player file with exactly StoredNameBytes bytes, which may stand for
+  // longer names cut there, by their upper-cased bytes: their indices, and how many of them a
+  // longer name has claimed.
+  struct TCutName {
+    std::vector<int32_t> Indices;
+    size_t Claimed = 0;
+  };
+  std::unordered_map<std::string, TCutName> CutNames;
+  std::unordered_map<std::string, int32_t> LongNames;  // upper-cased longer name -> its claim
 };
 
-// The lowest index whose name equals `name` ignoring case, or -1.
+// The lowest index whose name equals `name` ignoring case. When there is none and `name` is
+// longer than StoredNameBytes, a loaded name that equals its first StoredNameBytes bytes
+// ignoring case (AddLoadedPlayer): the one this longer name claimed, else the first one that no
+// other longer name claimed, else the lowest. Else -1.
 int32_t FindPlayer(const PlayerTable& table, std::string_view name);
+
+// AddPlayer for a name read from a player file: one of exactly StoredNameBytes bytes may be a
+// longer name that the file cut, and then stands for the names that begin with it as well.
+// Distinct longer names claim such loaded names of one beginning in the order they are met, so
+// that a player file written by a run gives the same numbers when it starts the next run over
+// the same games.
+void AddLoadedPlayer(PlayerTable& table, std::string_view name);
 
 // Appends `name` as the new last entry without looking for it first.
 void AddPlayer(PlayerTable& table, std::string_view name);

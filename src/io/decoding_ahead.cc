@@ -1,0 +1,137 @@
+#include "io/decoding_ahead.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "io/bzip2_parallel.h"
+#include "io/stream_decoding.h"
+
+namespace wthorize {
+
+namespace {
+
+// One thread decodes into a ring of blocks; the reader takes them in turn. The reader holds the
+// block it was last given until its next call, so the thread never writes into it.
+class TDecodingThread final : public TDecodedSource {
+ public:
+  TDecodingThread(TInputFile file, TCompression kind, std::string_view where, unsigned threads)
+      : File(std::move(file)),
+        Decoding(StartStreamDecoding(File, kind, where, DecodedBlockSize, threads, XzThreadMemory)) {
+    Decoding.BytesRead = &RawRead;
+    for (auto& block : Blocks) block.reset(new char[DecodedBlockSize]);
+    try {
+      Thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      Inline = true;  // decoded on the reader's thread instead
+    }
+  }
+
+  ~TDecodingThread() override { StopThread(); }
+
+  void Close(std::string_view where) override {
+    StopThread();
+    CloseInputFile(File, where);
+  }
+
+  std::string_view Next() override {
+    if (Inline) return {Blocks[0].get(), DecodeStreamBlock(Decoding, Blocks[0].get(), DecodedBlockSize)};
+    std::unique_lock lock(Mutex);
+    if (Taken > Released) {
+      Released = Taken;
+      Freed.notify_one();
+    }
+    Filled.wait(lock, [this] { return Produced > Taken || Ended; });
+    if (Produced > Taken) {
+      const size_t slot = Taken++ % DecodedBlocksAhead;
+      return {Blocks[slot].get(), Sizes[slot]};
+    }
+    if (Failure) std::rethrow_exception(Failure);
+    return {};
+  }
+
+ private:
+  TInputFile File;
+  TStreamDecoding Decoding;
+  std::unique_ptr<char[]> Blocks[DecodedBlocksAhead];
+  size_t Sizes[DecodedBlocksAhead] = {};
+  std::mutex Mutex;
+  std::condition_variable Filled, Freed;
+  uint64_t Produced = 0, Taken = 0, Released = 0;  // blocks, counted from the start
+  bool Ended = false, Stop = false, Inline = false;
+  std::exception_ptr Failure;
+  std::thread Thread;
+
+  void StopThread() noexcept {
+    {
+      std::lock_guard lock(Mutex);
+      Stop = true;
+    }
+    Freed.notify_one();
+    if (Thread.joinable()) Thread.join();
+  }
+
+  void Run() noexcept {
+    try {
+      for (;;) {
+        uint64_t slot;
+        {
+          std::unique_lock lock(Mutex);
+          Freed.wait(lock, [this] { return Stop || Produced - Released < DecodedBlocksAhead; });
+          if (Stop) return;
+          slot = Produced % DecodedBlocksAhead;
+        }
+        // The slot is neither held by the reader nor ready for it: this thread's alone.
+        const size_t size = DecodeStreamBlock(Decoding, Blocks[slot].get(), DecodedBlockSize);
+        std::lock_guard lock(Mutex);
+        if (size == 0) {
+          Ended = true;
+        } else {
+          Sizes[slot] = size;
+          ++Produced;
+        }
+        Filled.notify_one();
+        if (Ended) return;
+      }
+    } catch (...) {
+      std::lock_guard lock(Mutex);
+      Failure = std::current_exception();
+      Ended = true;
+      Filled.notify_one();
+    }
+  }
+};
+
+}  // namespace
+
+unsigned Bzip2Workers(unsigned threads) {
+  const uint64_t fit = (Bzip2WorkMemory - 2 * Bzip2SlotMemory) / (Bzip2DecoderMemory + Bzip2SlotMemory);
+  return unsigned(std::max<uint64_t>(1, std::min<uint64_t>(fit, threads > 1 ? threads - 1 : 1)));
+}
+
+uint64_t DecodingAheadMemory(TCompression kind, unsigned threads) {
+  const uint64_t ring = (DecodedBlocksAhead + 1) * DecodedBlockSize;  // the blocks and the raw one
+  switch (kind) {
+    case TCompression::Gzip:
+      return ring + (uint64_t{64} << 10);
+    case TCompression::Xz:
+      return ring + (threads > 1 ? XzThreadMemory : uint64_t{9} << 20);  // a dictionary of xz -9
+    case TCompression::Bzip2:
+      return Bzip2ParallelMemory(Bzip2Workers(threads));
+    case TCompression::None:
+      break;
+  }
+  return 0;
+}
+
+std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
+                                                   std::string_view where, unsigned threads) {
+  if (kind == TCompression::Bzip2)
+    return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads));
+  return std::make_unique<TDecodingThread>(std::move(file), kind, where, kind == TCompression::Xz ? threads : 1);
+}
+
+}  // namespace wthorize

@@ -1,0 +1,166 @@
+// The command line parsed in this process: what each spelling sets, and getopt_long's messages
+// for what it refuses. The program's own handling (exit status 2, nothing touched) is in
+// cli_test.cc.
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace wthorize;
+
+// The command line's fields as one line, for comparing a whole parse at once.
+std::string Summary(const TCommandLine& l) {
+  std::ostringstream s;
+  s << "files=";
+  for (const std::string& f : l.Files) s << f << ",";
+  s << " dirs=";
+  for (const std::string& d : l.Directories) s << d << ",";
+  if (l.Help) s << " help";
+  if (l.Version) s << " version";
+  if (l.Decompress) s << " z";
+  if (l.KeepGoing) s << " k";
+  if (l.Quiet) s << " q";
+  if (l.Stats != TStatsFormat::None)
+    s << " stats=" << (l.Stats == TStatsFormat::Json ? "json" : "text");
+  if (l.Progress) s << " progress=" << *l.Progress;
+  if (l.Jobs) s << " jobs=" << *l.Jobs;
+  if (!l.PlayersFrom.empty()) s << " from=" << l.PlayersFrom;
+  if (l.Sort) s << " sort";
+  if (l.Unique) s << " unique";
+  if (l.Year) s << " year=" << *l.Year;
+  if (l.ByYear) s << " by-year";
+  if (!l.Database.empty()) s << " database=" << l.Database;
+  if (!l.Players.empty()) s << " players=" << l.Players;
+  if (l.Tournament) s << " tournament=" << *l.Tournament;
+  return s.str();
+}
+
+TEST(CommandLine, WhatEachSpellingSets) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Summary;
+  } cases[] = {
+      {{}, "files= dirs="},
+      {{"a.ggf", "-k", "b.ggf"}, "files=a.ggf,b.ggf, dirs= k"},
+      {{"-kzq"}, "files= dirs= z k q"},
+      {{"-j4", "-j", "5"}, "files= dirs= jobs=5"},
+      {{"--jobs=16"}, "files= dirs= jobs=16"},
+      {{"--jo", "2"}, "files= dirs= jobs=2"},  // a unique prefix
+      {{"-C", "a", "-Cb", "--directory=/c", "--dir", "d"}, "files= dirs=a,b,/c,d,"},
+      {{"--stats"}, "files= dirs= stats=text"},
+      {{"--stats=json"}, "files= dirs= stats=json"},
+      {{"--stats", "json"}, "files=json, dirs= stats=text"},   // an optional argument needs "="
+      {{"--players", "p.jou"}, "files= dirs= players=p.jou"},  // whole, not a prefix
+      {{"--players-from=W.JOU"}, "files= dirs= from=W.JOU"},
+      {{"--progress", "--no-progress"}, "files= dirs= progress=0"},
+      {{"--year", "2003", "--by-year", "--sort", "--unique"},
+       "files= dirs= sort unique year=2003 by-year"},
+      {{"--database=x.wtb", "--tournament", "GGS 2003"},
+       "files= dirs= database=x.wtb tournament=GGS 2003"},
+      {{"--tournament="}, "files= dirs= tournament="},
+      {{"--", "-k", "--stats"}, "files=-k,--stats, dirs="},
+      {{"-", "-q"}, "files=-, dirs= q"},
+      {{"-h", "--vers"}, "files= dirs= help version"},
+  };
+  for (const auto& c : cases) {
+    TCommandLine line;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.Args, line, error)) << error;
+    EXPECT_EQ(Summary(line), c.Summary);
+  }
+}
+
+TEST(CommandLine, RefusedWithGetoptLongsWords) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Error;
+  } cases[] = {
+      {{"--foo"}, "unrecognized option '--foo'"},
+      {{"--foo=1"}, "unrecognized option '--foo=1'"},
+      {{"--=1"}, "unrecognized option '--=1'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-kx"}, "invalid option -- 'x'"},
+      {{"--stats=yes"},
+       "invalid argument 'yes' for '--stats'; valid arguments are 'text' and "
+       "'json'"},
+      {{"--version=1"}, "option '--version' doesn't allow an argument"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"--he=x"}, "option '--help' doesn't allow an argument"},
+      {{"--sort=yes"}, "option '--sort' doesn't allow an argument"},
+      {{"--p"},
+       "option '--p' is ambiguous; possibilities: '--players' '--players-from' "
+       "'--progress'"},
+      {{"--player"},
+       "option '--player' is ambiguous; possibilities: '--players' "
+       "'--players-from'"},
+      {{"--jobs"}, "option '--jobs' requires an argument"},
+      {{"-j"}, "option requires an argument -- 'j'"},
+      {{"-C"}, "option requires an argument -- 'C'"},
+      {{"-C", ""}, "option '--directory' needs a directory, not an empty name"},
+      {{"-j", "0"}, "option '--jobs' needs a number of jobs from 1 to 1024, not '0'"},
+      {{"-j1025"}, "option '--jobs' needs a number of jobs from 1 to 1024, not '1025'"},
+      {{"--year=03"}, "option '--year' needs a year of four digits, not '03'"},
+      {{"--year=0000"}, "option '--year' needs a year of four digits, not '0000'"},
+      {{"--tournament=" + std::string(26, 't')},
+       "option '--tournament' needs a name of at most 25 bytes, not 'tttttttttttttttttttttttttt'"},
+      // Control bytes are never written raw, in any message.
+      {{"--stats=\x01\x7f"},
+       "invalid argument '\\001\\177' for '--stats'; valid arguments are "
+       "'text' and 'json'"},
+      {{"--version=\x04"}, "option '--version' doesn't allow an argument"},
+      {{"--\x1b]0;x\x07"}, "unrecognized option '--\\033]0;x\\007'"},
+      {{"-\x1b"}, "invalid option -- '\\033'"},
+      {{"-j", "\n"}, "option '--jobs' needs a number of jobs from 1 to 1024, not '\\012'"},
+  };
+  for (const auto& c : cases) {
+    TCommandLine line;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.Args, line, error)) << c.Args[0];
+    EXPECT_EQ(error, c.Error) << c.Args[0];
+  }
+}
+
+TEST(CommandLine, OptionsAfterFilesWhateverTheEnvironment) {
+  setenv("POSIXLY_CORRECT", "1", 1);
+  TCommandLine line;
+  std::string error;
+  EXPECT_TRUE(ParseCommandLine({"g.ggf", "-k", "h.ggf", "--stats"}, line, error));
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(Summary(line), "files=g.ggf,h.ggf, dirs= k stats=text");
+}
+
+TEST(CommandLine, HelpAndVersionFollowTheHouseStyle) {
+  const std::string help = UsageText();
+  std::istringstream lines(help);
+  size_t count = 0;
+  for (std::string text; std::getline(lines, text); ++count) EXPECT_LE(text.size(), 79u) << text;
+  EXPECT_GT(count, 20u);
+  EXPECT_EQ(help.rfind("Usage: wthorize [OPTION]... [FILE]...\n", 0), 0u);
+  EXPECT_NE(help.find("\nOptions:\n"), std::string::npos);
+  EXPECT_NE(help.find("\n  -h, --help            display this help and exit\n"), std::string::npos);
+  EXPECT_NE(help.find("\n      --version         output version information and exit\n"),
+            std::string::npos);
+  EXPECT_NE(help.find(" 3      with -k"), std::string::npos);
+  EXPECT_EQ(help.substr(help.size() - 54),
+            "Report bugs to: the wthorize project's issue tracker.\n");
+  // Every option of the parser is in the help.
+  for (const char* option :
+       {"--directory=DIR", "--decompress", "--keep-going", "--sort", "--unique", "--year=YYYY",
+        "--by-year", "--database=FILE", "--players=FILE", "--tournament=NAME",
+        "--players-from=FILE", "--stats[=FORMAT]", "--progress", "--no-progress", "--jobs=N",
+        "--quiet"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  const std::string version = VersionText();
+  EXPECT_EQ(version.rfind("wthorize (wthorize) 1.", 0), 0u);
+  EXPECT_NE(version.find("\nCopyright (C) 2026 the wthorize developers.\n"), std::string::npos);
+  EXPECT_NE(version.find("\nLicense MIT: see the LICENSE file that comes with this program.\n"),
+            std::string::npos);
+}
+
+}  // namespace
