@@ -132,6 +132,20 @@ TEST_F(SolveToolTest, SeveralJobsGiveTheSameListing) {
   }
 }
 
+// The merge itself is tested with the caches of real runs (theoretical_test); here its failures.
+TEST_F(SolveToolTest, MergeOfCachesThatCannotBeRead) {
+  WriteFile("junk.db", "not a database, not at all; " + std::string(600, 'x'));
+  TProgramResult result = Solve({"--merge", "all.db", "missing.db"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr,
+            "wthor-solve: the solve cache \"missing.db\": Cannot open it: unable to open database "
+            "file\n");
+  result = Solve({"--merge", "all.db", "junk.db"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr.rfind("wthor-solve: the solve cache \"junk.db\": ", 0), 0u)
+      << result.Stderr;
+}
+
 TEST_F(SolveToolTest, HelpAndVersion) {
   const TProgramResult help = Solve({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
@@ -174,6 +188,8 @@ TEST_F(SolveToolTest, WrongCommandLines) {
       {{"--jobs=1025"}, "option '--jobs' needs a number from 1 to 1024, not '1025'"},
       {{"-j", "2\033"}, "option '--jobs' needs a number from 1 to 1024, not '2\\033'"},
       {{"--\007bell"}, "unrecognized option '--\\007bell'"},
+      {{"--merge", "all.db"}, "option '--merge' needs the output cache and at least one input cache"},
+      {{"--merge", "--json", "all.db", "a.db"}, "option '--merge' cannot go with '--json'"},
   };
   for (const auto& entry : cases) {
     const TProgramResult result = Solve(entry.Args);

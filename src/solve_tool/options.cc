@@ -45,6 +45,8 @@ constexpr TOptionRow Rows[] = {
     {'j', "jobs", "N", "solve N positions at once, on N threads (default 1)", ApplyJobs},
     {0, "json", nullptr, "print the results as a JSON array, one object a position",
      [](TOptions& options, const char*, std::string&) { return options.Json = true; }},
+    {0, "merge", nullptr, "merge solve caches: FILE... is OUT.db IN.db...",
+     [](TOptions& options, const char*, std::string&) { return options.Merge = true; }},
     {'h', "help", nullptr, "display this help and exit",
      [](TOptions& options, const char*, std::string&) { return options.Help = true; }},
     {0, "version", nullptr, "output version information and exit",
@@ -123,12 +125,24 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     if (!row->Apply(options, optarg, error)) return false;
   }
   for (int i = optind; i < argc; ++i) options.Files.emplace_back(argv[static_cast<size_t>(i)]);
+  if (options.Merge && !options.Help && !options.Version) {
+    if (options.Json || options.Jobs != 1) {
+      error = std::string("option '--merge' cannot go with '") + (options.Json ? "--json" : "--jobs") +
+              "'";
+      return false;
+    }
+    if (options.Files.size() < 2) {
+      error = "option '--merge' needs the output cache and at least one input cache";
+      return false;
+    }
+  }
   return true;
 }
 
 std::string HelpText() {
   std::string text =
       "Usage: wthor-solve [OPTION]... [FILE]...\n"
+      "  or:  wthor-solve --merge OUT.db IN.db...\n"
       "Solve Othello endgame positions exactly, with perfect play by both sides.\n"
       "\n"
       "Positions are read one a line from the FILEs, or from standard input when\n"
@@ -147,8 +161,14 @@ std::string HelpText() {
       "\n"
       "A line that is not a position is reported on standard error with its file and\n"
       "line number; the other lines are still solved.\n"
-      "Exit status: 0 when every line was read and solved, 1 when a line was not a\n"
-      "position or an input or the output failed, 2 for a wrong command line.\n"
+      "\n"
+      "With --merge, the solve caches IN.db... (of wthorize --solve-cache) are merged\n"
+      "into OUT.db (made when missing), each checked; a line per input tells its\n"
+      "positions and how many were new. Merging twice changes nothing; two caches\n"
+      "that score a position differently are a failure.\n"
+      "Exit status: 0 when every line was read and solved (or the caches merged), 1\n"
+      "when a line was not a position, an input or the output failed (or a merge),\n"
+      "2 for a wrong command line.\n"
       "\n"
       "Example:\n"
       "  wthor-solve -j 4 endgames.txt\n"

@@ -11,6 +11,7 @@ inline constexpr unsigned MaxJobs = 1024;
 
 struct TOptions {
   bool Json = false;
+  bool Merge = false;  // --merge: Files are the output cache and its inputs
   unsigned Jobs = 1;
   bool Help = false;
   bool Version = false;
@@ -19,6 +20,7 @@ struct TOptions {
 
 // Reads `args` (after the program name) into `options`; false with the message (getopt_long's
 // wordings, control bytes escaped) in `error`. Options and files may mix; "--" ends the options.
+// --merge needs at least two files and excludes --json and -j.
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
 
 std::string HelpText();

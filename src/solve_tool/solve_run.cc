@@ -12,6 +12,7 @@
 
 #include "solve/endgame.h"
 #include "solve/position_text.h"
+#include "solve_tool/merge_run.h"
 #include "solve_tool/options.h"
 
 namespace wthor_solve {
@@ -270,6 +271,8 @@ int RunWthorSolve(const std::vector<std::string>& args, std::istream& in, std::o
     out.flush();
     return out ? ExitSuccess : ExitFailure;
   }
+
+  if (options.Merge) return RunMerge(options.Files, out, err);
 
   TPrinter printer(out, err, options.Json);
   if (options.Jobs == 1) {
