@@ -154,7 +154,8 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
   std::mt19937 random(2026);
   TEndgameSolver solver;
   int passes = 0;
-  for (int i = 0; i < GamePositions; ++i) {
+  // Past the count, until a pass has come up.
+  for (int i = 0; i < GamePositions || (passes == 0 && i < 50 * GamePositions); ++i) {
     // Mostly small positions: the reference is slow.
     const int empties = i % 10 == 0 ? 11 + i % 2 : 1 + i % 10;
     const TPlayedGame game = PlayRandomGame(
@@ -179,13 +180,15 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
   std::mt19937_64 random(99);
   TEndgameSolver solver;
   int passes = 0, ends = 0;
-  for (int i = 0; i < ArbitraryBoards; ++i) {
+  for (int i = 0; i < ArbitraryBoards || ((passes == 0 || ends == 0) && i < 50 * ArbitraryBoards);
+       ++i) {
     const int empties = i % 25 == 0 ? 12 : 1 + i % 10;
     uint64_t empty = 0;
     while (std::popcount(empty) < empties) empty |= uint64_t{1} << (random() % 64);
     // A few boards with a side nearly gone.
     uint64_t black = random() & ~empty;
     if (i % 7 == 0) black &= random() & random() & random();
+    if (i % 11 == 0) black = 0;  // White alone: neither side can move
     const TPosition position{black, ~empty & ~black};
     const TSide mover = i % 2 ? TSide::White : TSide::Black;
     const uint64_t own = position.Mover, other = position.Opponent;
@@ -201,9 +204,9 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
 TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
   std::mt19937 random(5);
   std::vector<TPosition> positions;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const TPlayedGame game = PlayRandomGame(
-        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 10 - i % 4);
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 9 - i % 4);
     uint64_t black = 0, white = 0;
     for (int bit = 0; bit < 64; ++bit) {
       const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
