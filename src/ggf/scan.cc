@@ -5,6 +5,17 @@
 
 namespace wthorize {
 
+void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read) {
+  const TGameKind kind = ClassifyGame(game);
+  if (kind == TGameKind::Standard) {
+    read = ReadGame(game, pass, line);
+  } else {
+    read = TGameRead();
+    read.Kind = kind;
+    read.Line = line;
+  }
+}
+
 bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
   while (!cutter.Rest.empty()) {
@@ -12,14 +23,7 @@ bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& rea
     // Once the rest holds no ";)", every further text would be empty: the line is done.
     if (noMoreGames) break;
     if (game.empty()) continue;
-    const TGameKind kind = ClassifyGame(game);
-    if (kind == TGameKind::Standard) {
-      read = ReadGame(game, pass, line);
-    } else {
-      read = TGameRead();
-      read.Kind = kind;
-      read.Line = line;
-    }
+    ReadGameText(game, pass, line, read);
     return true;
   }
   cutter.Rest = {};

@@ -21,6 +21,10 @@ int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink);
 // The game texts of line number `line` (from 1); returns the number of complete games.
 int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);
 
+// Reads one non-empty game text into `read`: the standard game read with ReadGame, any other
+// with its kind only. Does not throw.
+void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read);
+
 // Reads the next non-empty game text of the line whose rest `cutter` holds into `read`: the
 // standard game read with ReadGame, any other with its kind only. Returns false, and leaves the
 // rest empty, once the line holds no further game. The cutter is all the state there is, so a
