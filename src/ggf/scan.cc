@@ -2,6 +2,7 @@
 
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/long_line.h"
 
 namespace wthorize {
 
@@ -41,16 +42,35 @@ int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, ui
   return count;
 }
 
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink) {
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink, size_t longLine) {
   int32_t count = 0;
   uint64_t line = 0;
   auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, pass, sink, ++line); };
+  // A line too long to gather: its texts as the long-line cutter finds them.
+  TLongLineCutter cutter;
+  bool lineStarted = false;
+  TGameRead read;
+  auto onText = [&](std::string_view text) {
+    ReadGameText(text, pass, line, read);
+    sink(read);
+    if (read.Replay.Complete) ++count;
+  };
+  auto onPiece = [&](std::string_view piece) {
+    if (!lineStarted) ++line, lineStarted = true;
+    FeedLongLine(cutter, piece, onText);
+  };
+  auto onLineEnd = [&] {
+    if (!lineStarted) ++line;
+    lineStarted = false;
+    EndLongLine(cutter, onText);
+  };
   TLineReader reader;
   for (;;) {
     const std::string_view block = ReadNextBlock(input, ScanWhere);
-    if (block.empty() || !FeedLines(reader, block, onLine)) break;
+    if (block.empty() || !FeedLinesOrPieces(reader, block, longLine, onLine, onPiece, onLineEnd))
+      break;
   }
-  FinishLines(reader, onLine);
+  FinishLinesOrPieces(reader, onLine, onLineEnd);
   return count;
 }
 
