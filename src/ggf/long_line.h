@@ -13,18 +13,54 @@
 // tag, "]B["). A long text that is made of tags is held in full: it costs its own length.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wthorize {
+
+// The bytes of the text being cut: grown by realloc, which moves a large block by remapping its
+// pages rather than copying them, so that a long text costs its own length and not twice that.
+class TTextBytes {
+ public:
+  TTextBytes() = default;
+  TTextBytes(TTextBytes&& other) noexcept
+      : Data_(std::exchange(other.Data_, nullptr)),
+        Size_(std::exchange(other.Size_, 0)),
+        Capacity_(std::exchange(other.Capacity_, 0)) {}
+  TTextBytes& operator=(TTextBytes&& other) noexcept {
+    std::swap(Data_, other.Data_);
+    std::swap(Size_, other.Size_);
+    std::swap(Capacity_, other.Capacity_);
+    return *this;
+  }
+  ~TTextBytes() { std::free(Data_); }
+
+  size_t size() const { return Size_; }
+  bool empty() const { return Size_ == 0; }
+  void clear() { Size_ = 0; }
+  char& operator[](size_t at) { return Data_[at]; }
+  void pop_back() { --Size_; }
+  void resize(size_t size) { Size_ = size; }  // never beyond the size held
+  void push_back(char byte) { append(std::string_view(&byte, 1)); }
+  void append(std::string_view bytes);  // throws std::bad_alloc
+  std::string_view view() const { return {Data_, Size_}; }
+
+ private:
+  char* Data_ = nullptr;
+  size_t Size_ = 0;
+  size_t Capacity_ = 0;
+};
 
 struct TLongLineCutter {
   enum class TMode : unsigned char { RestStart, NoOpen, InText };
   TMode Mode = TMode::RestStart;  // RestStart: the next byte is the rest's first, passed over
   char Previous = 0;              // the byte before, within the rest (0 at its start)
-  std::string Held;               // the text being cut, its runs outside brackets cut short
+  TTextBytes Held;                // the text being cut, its runs outside brackets cut short
   size_t RunStart = 0;            // where the current run outside brackets starts in Held
   bool InBrackets = false;
   std::vector<std::string> Waiting;  // texts closed before any "(;": handed on at the line's end
@@ -47,10 +83,30 @@ void HoldTextByte(TLongLineCutter& cutter, char byte);
 // The text closed at a ";)" whose ";" was held last.
 std::string_view ClosedText(TLongLineCutter& cutter);
 
+// Whether the byte can change what the cutter holds or where a text starts or ends.
+inline constexpr auto LongLineMarks = [] {
+  std::array<bool, 256> marks{};
+  for (const unsigned char c : {'(', ';', ')', '[', ']'}) marks[c] = true;
+  return marks;
+}();
+
+// Holds a run of bytes none of which is a mark, all at once.
+void HoldTextRun(TLongLineCutter& cutter, std::string_view run);
+
 template <typename OnText>
 void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onText) {
   using TMode = TLongLineCutter::TMode;
-  for (const char byte : piece) {
+  for (size_t at = 0; at < piece.size(); ++at) {
+    // A run of bytes that are no marks, held at once (the rest's first byte aside).
+    if (cutter.Mode != TMode::RestStart && !LongLineMarks[static_cast<unsigned char>(piece[at])]) {
+      size_t end = at + 1;
+      while (end < piece.size() && !LongLineMarks[static_cast<unsigned char>(piece[end])]) ++end;
+      HoldTextRun(cutter, piece.substr(at, end - at));
+      cutter.Previous = piece[end - 1];
+      at = end - 1;
+      continue;
+    }
+    const char byte = piece[at];
     const char previous = cutter.Previous;
     cutter.Previous = byte;
     if (cutter.Mode == TMode::RestStart) {  // the rest's first byte: never part of a text
