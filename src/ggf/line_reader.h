@@ -17,7 +17,7 @@ struct TLineReader {
   char* Carry = nullptr;  // the start of a line that the next block continues
   size_t CarrySize = 0;
   size_t CarryCapacity = 0;
-  bool Ended = false;  // a byte 26 was met: nothing after it is read
+  bool Ended = false;     // a byte 26 was met: nothing after it is read
   bool InPieces = false;  // the current line is too long to gather: it is handed on in pieces
 
   TLineReader() = default;

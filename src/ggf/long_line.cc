@@ -9,7 +9,8 @@ namespace wthorize {
 void TTextBytes::append(std::string_view bytes) {
   if (bytes.empty()) return;
   if (Size_ + bytes.size() > Capacity_) {
-    const size_t capacity = std::max({Size_ + bytes.size(), size_t{256}, Capacity_ + Capacity_ / 2});
+    const size_t capacity =
+        std::max({Size_ + bytes.size(), size_t{256}, Capacity_ + Capacity_ / 2});
     char* grown = static_cast<char*>(std::realloc(Data_, capacity));
     if (!grown) throw std::bad_alloc();
     Data_ = grown;

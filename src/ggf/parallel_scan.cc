@@ -119,7 +119,7 @@ void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
   try {
     batch.Games.clear();
     if (batch.Lines.Piece) return;  // cut at its commit, in order with the other pieces
-    batch.Games.reserve(limit);  // the only allocation: below, nothing can throw
+    batch.Games.reserve(limit);     // the only allocation: below, nothing can throw
     ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, [&](const TGameRead& read) {
       batch.Games.push_back(read);
       return batch.Games.size() < limit;

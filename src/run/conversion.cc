@@ -34,8 +34,9 @@ constexpr uint64_t GamesPerTick = 4096;
 // Reads the input with every game's effects; what it found is counted by them (CommitGame).
 void ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
-  TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                   : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
+  TInputStream stream = input.Text
+                            ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
+                            : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
   ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
