@@ -16,8 +16,30 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/wthorize.1 ${PROJECT_SOURCE_DIR}/man/wth
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The installed README speaks of the installed programs: in its section on wthor-dump the
+# examples that run the build tree's program from examples/ name the program on the PATH, run
+# where wthorize ran. The quick start and the install section stay, as they are about the
+# sources.
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  file(READ ${PROJECT_SOURCE_DIR}/README.md wthorize_readme)
+  string(FIND "${wthorize_readme}" "## Looking into a WTHOR file" wthorize_looking)
+  string(FIND "${wthorize_readme}" "## Installing" wthorize_installing)
+  if(wthorize_looking GREATER -1 AND wthorize_installing GREATER wthorize_looking)
+    math(EXPR wthorize_looking_length "${wthorize_installing} - ${wthorize_looking}")
+    string(SUBSTRING "${wthorize_readme}" 0 ${wthorize_looking} wthorize_before)
+    string(SUBSTRING "${wthorize_readme}" ${wthorize_looking} ${wthorize_looking_length}
+           wthorize_section)
+    string(SUBSTRING "${wthorize_readme}" ${wthorize_installing} -1 wthorize_after)
+    string(REGEX REPLACE "\\(cd examples && \\.\\./build/default/(wthor-dump[^)\n]*)\\)" "\\1"
+           wthorize_section "${wthorize_section}")
+    string(REPLACE "After the quick start, in the source directory (the outputs are in `examples/`):"
+           "In a directory where `wthorize` ran (the installed programs are on the PATH):"
+           wthorize_section "${wthorize_section}")
+    set(wthorize_readme "${wthorize_before}${wthorize_section}${wthorize_after}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/installed/README.md "${wthorize_readme}")
+  install(FILES ${PROJECT_BINARY_DIR}/installed/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(WTHORIZE_MAINTAINER "wthorize maintainers <maintainers@users.noreply.c-seed-5c4fefca.example>"
@@ -53,7 +75,7 @@ if(WTHORIZE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS 
-      "libc6, libstdc++6, libgcc-s1, zlib1g, libbz2-1.0, liblzma5")
+      "libc6, libstdc++6, libgcc-s1, zlib1g, libbz2-1.0, liblzma5, libsqlite3-0")
 endif()
 
 # ---- The Debian copyright file: LICENSE in the machine-readable form ----

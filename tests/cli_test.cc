@@ -1,10 +1,7 @@
 // The command line as users type it: every option against the bare run on the same inputs, the
 // lines on standard error, and wrong command lines that change nothing.
-#include <bzlib.h>
-#include <lzma.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,10 +12,14 @@
 #include "games.h"
 #include "io/shown.h"
 #include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
 using namespace std::string_literals;
+using wthorize::Bzip2;
+using wthorize::Gzip;
+using wthorize::Xz;
 
 std::string SourceFile(const std::string& path) {
   std::ifstream in(WTHORIZE_SOURCE_DIR "/" + path, std::ios::binary);
@@ -26,41 +27,6 @@ std::string SourceFile(const std::string& path) {
 }
 
 const std::string Example = "ggs-2002-sample.ggf";
-
-std::string Gzip(const std::string& bytes) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Bzip2(std::string bytes) {
-  std::string out(bytes.size() * 2 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, bytes.data(),
-                                     static_cast<unsigned>(bytes.size()), 9, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
-
-std::string Xz(const std::string& bytes) {
-  std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
-  size_t size = 0;
-  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                                    reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
-            LZMA_OK);
-  out.resize(size);
-  return out;
-}
 
 class CommandLineTest : public TempDirTest {
  protected:
@@ -86,9 +52,25 @@ TEST_F(CommandLineTest, OptionsThatChangeNothingOfTheRun) {
   WriteFile("b.ggf", GameLine("a", "b") + GameLine("c", "d", "]B[f5]"));
   RunBare();
   const std::vector<std::vector<std::string>> same = {
-      {"-j", "1"},      {"-j", "3"},       {"--jobs=16"},         {"-k"},
-      {"--keep-going"}, {"--no-progress"}, {"--stats"},           {"-z"},
-      {"--"},           {"-C", "."},       {"--directory", Dir()}};
+      {"-j", "1"},
+      {"-j", "3"},
+      {"--jobs=16"},
+      {"-k"},
+      {"--keep-going"},
+      {"--no-progress"},
+      {"--stats"},
+      {"-z"},
+      {"--"},
+      {"-C", "."},
+      {"--directory", Dir()},
+      // Options whose values are what the bare run does anyway.
+      {"--unique"},
+      {"--year=2002"},
+      {"--database=GGS_2002.wtb"},
+      {"--players", "GGS.JOU"},
+      {"--stats=json"},
+      {"--tournament=GGS"},
+      {"-C", ".", "-C", "."}};
   for (const auto& args : same) {
     std::string what;
     for (const std::string& arg : args) what += arg + " ";
@@ -168,9 +150,9 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } archives[] = {{"sample.ggf.gz", Gzip(plain)},
-                  {"SAMPLE.GGF.BZ2", Bzip2(plain)},
-                  {"sample.ggf.xz", Xz(plain)}};
+  } archives[] = {{"sample.ggf.gz", Gzip(plain, 9)},
+                  {"SAMPLE.GGF.BZ2", Bzip2(plain, 9)},
+                  {"sample.ggf.xz", Xz(plain, 6)}};
   for (const auto& archive : archives) {
     WriteFile(archive.Name, archive.Bytes);
     const TProgramResult result = RunWthorize({"-z"});
@@ -184,7 +166,7 @@ TEST_F(CommandLineTest, CompressedArchivesGiveThePlainFilesOutputs) {
     unlink(PathOf(archive.Name).c_str());
   }
   // A damaged stream is a read failure of that file.
-  std::string damaged = Gzip(plain);
+  std::string damaged = Gzip(plain, 9);
   damaged.resize(damaged.size() / 2);
   WriteFile("cut.ggf.gz", damaged);
   const TProgramResult result = RunWthorize({"-z"});
@@ -277,11 +259,11 @@ TEST_F(CommandLineTest, NamedArchivesAreFoundByTheirBytes) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } archives[] = {{"Othello.2001.ggf.bz2", Bzip2(plain)},
-                  {"Othello.2001.ggf.gz", Gzip(plain)},
-                  {"Othello.2001.ggf.xz", Xz(plain)},
-                  {"renamed.ggf", Gzip(plain)},
-                  {"archive", Xz(plain)}};
+  } archives[] = {{"Othello.2001.ggf.bz2", Bzip2(plain, 9)},
+                  {"Othello.2001.ggf.gz", Gzip(plain, 9)},
+                  {"Othello.2001.ggf.xz", Xz(plain, 6)},
+                  {"renamed.ggf", Gzip(plain, 9)},
+                  {"archive", Xz(plain, 6)}};
   for (const auto& archive : archives) {
     WriteFile(archive.Name, archive.Bytes);
     const TProgramResult result = RunWthorize({archive.Name});
@@ -294,8 +276,8 @@ TEST_F(CommandLineTest, NamedArchivesAreFoundByTheirBytes) {
   // A listing without -z names the archives it leaves out; the bare run is what it was.
   unlink(PathOf(Example).c_str());
   RunBare();
-  WriteFile("Othello.2001.ggf.bz2", Bzip2(plain));
-  WriteFile("Othello.2002.ggf.xz", Xz(plain));
+  WriteFile("Othello.2001.ggf.bz2", Bzip2(plain, 9));
+  WriteFile("Othello.2002.ggf.xz", Xz(plain, 6));
   const TProgramResult result = RunWthorize();
   ExpectBareOutputs(result, "a listing of archives only");
   EXPECT_EQ(
@@ -371,6 +353,21 @@ TEST_F(CommandLineTest, OneDatabasePerYearOfTheGames) {
             header(2, 1999) + Record(BareDatabase, 2) + Record(BareDatabase, 4));
 }
 
+// A database of a year that is first met during the run, and is the player file by a link: the
+// set is refused at its commit, and nothing is changed.
+TEST_F(CommandLineTest, AYearsDatabaseThatIsThePlayerFileIsRefused) {
+  WriteFile("a.ggf", DatedGame("a", "b", "2003.12.15_01:10:17.MET"));
+  WriteFile("GGS.JOU", "older player file");
+  ASSERT_EQ(symlink("GGS.JOU", PathOf("GGS_2003.wtb").c_str()), 0);
+  const TProgramResult result = RunWthorize({"--by-year"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr,
+            "wthorize: GGS.JOU and GGS_2003.wtb are the same file, which cannot hold both "
+            "outputs; nothing was changed\n");
+  EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2003.wtb", "a.ggf"}));
+}
+
 TEST_F(CommandLineTest, SortedListingGivesTheOrderOfTheNames) {
   const std::vector<std::string> sorted = {"M.ggf", "a.GGF", "a.ggf", "b.ggf", "\xe9.ggf"};
   for (const std::string name : {"b.ggf", "\xe9.ggf", "a.ggf", "M.ggf", "a.GGF"})
@@ -423,7 +420,7 @@ TEST_F(CommandLineTest, TheSameInputTwice) {
             "wthorize: a.ggf: the same file as a.ggf, read once\n");
   // --unique passes over a game text met before, in this file or another.
   unlink(PathOf("hard.ggf").c_str());
-  WriteFile("a.ggf.gz", Gzip(games + GameLine("a", "b")));
+  WriteFile("a.ggf.gz", Gzip(games + GameLine("a", "b"), 9));
   const TProgramResult plain = RunWthorize({"-z"});
   EXPECT_EQ(plain.Stderr,
             "wthorize: a.ggf.gz and a.ggf may hold the same games: --unique reads "

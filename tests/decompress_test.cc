@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bzlib.h>
-#include <lzma.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <random>
 #include <string>
@@ -11,13 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "games.h"
 #include "io/bzip2_blocks.h"
 #include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/inputs_ahead.h"
 #include "io/stream_decoding.h"
 #include "run_fixture.h"
+#include "support/compressors.h"
 
 namespace {
 
@@ -41,38 +40,12 @@ void PrintTo(TCompression kind, std::ostream* out) { *out << FormatName(kind); }
 
 namespace {
 
-// The fixtures are compressed by the same libraries, each in one call.
+// The fixtures are compressed by the same libraries, each in one call (bzip2 in blocks of
+// 100 kB, so that several MiB make many blocks).
 std::string Compress(TCompression kind, std::string_view data) {
-  std::string packed;
-  if (kind == TCompression::Gzip) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    packed.resize(deflateBound(&stream, uLong(data.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-  } else if (kind == TCompression::Bzip2) {
-    // Blocks of 100 kB, so that several MiB make many blocks.
-    unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
-    packed.resize(size);
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
-                                       unsigned(data.size()), 1, 0, 0),
-              BZ_OK);
-    packed.resize(size);
-  } else {
-    packed.resize(lzma_stream_buffer_bound(data.size()));
-    size_t size = 0;
-    EXPECT_EQ(lzma_easy_buffer_encode(
-                  1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
-                  data.size(), reinterpret_cast<uint8_t*>(packed.data()), &size, packed.size()),
-              LZMA_OK);
-    packed.resize(size);
-  }
-  return packed;
+  return kind == TCompression::Gzip    ? Gzip(data, 6)
+         : kind == TCompression::Bzip2 ? Bzip2(data, 1)
+                                       : Xz(data, 1);
 }
 
 // GGF-like game lines, a line of 1.5 MiB, random bytes (all 256 values, LF and Ctrl-Z among
@@ -344,40 +317,6 @@ TEST(DecompressionDamage, AtKnownPlacesGivesTheLibrarysReason) {
 
 // --- decoding ahead on threads, against the plain decoding ------------------------------------
 
-// bzip2 at a chosen level, in one call (level 1: blocks of 100 kB).
-std::string Bzip2(std::string_view data, int level) {
-  unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
-  std::string packed(size, '\0');
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(data.data()),
-                                     unsigned(data.size()), level, 0, 0),
-            BZ_OK);
-  packed.resize(size);
-  return packed;
-}
-
-// xz in blocks of `blockSize` that record their sizes, as `xz -T` writes them.
-std::string XzInBlocks(std::string_view data, uint64_t blockSize) {
-  lzma_mt options{};
-  options.threads = 2;
-  options.block_size = blockSize;
-  options.preset = 1;
-  options.check = LZMA_CHECK_CRC64;
-  lzma_stream stream = LZMA_STREAM_INIT;
-  EXPECT_EQ(lzma_stream_encoder_mt(&stream, &options), LZMA_OK);
-  std::string packed(lzma_stream_buffer_bound(data.size()), '\0');
-  stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
-  stream.avail_in = data.size();
-  stream.next_out = reinterpret_cast<uint8_t*>(packed.data());
-  stream.avail_out = packed.size();
-  lzma_ret code;
-  while ((code = lzma_code(&stream, LZMA_FINISH)) == LZMA_OK) {
-  }
-  EXPECT_EQ(code, LZMA_STREAM_END);
-  packed.resize(stream.total_out);
-  lzma_end(&stream);
-  return packed;
-}
-
 struct TOutcome {
   std::string Bytes;
   std::string Where, Message;  // of the failure; empty when the file decoded
@@ -407,8 +346,8 @@ TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned th
   std::unique_ptr<TDecodedSource> source =
       StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
   try {
-    for (std::string_view block; outcome.Bytes.size() < stopAfter &&
-                                 !(block = source->Next()).empty();)
+    for (std::string_view block;
+         outcome.Bytes.size() < stopAfter && !(block = source->Next()).empty();)
       outcome.Bytes += block;
     source->Close(kReadWhere);
   } catch (const RunFailure& failure) {
@@ -454,12 +393,14 @@ TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
     EXPECT_TRUE(ExpectAlike(kind, concatenated, "concatenated").Bytes ==
                 "first\n" + small + "last");
     EXPECT_TRUE(ExpectAlike(kind, pack(""), "empty stream").Bytes.empty());
-    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message, "Truncated " + FormatName(kind) + " stream");
+    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message,
+              "Truncated " + FormatName(kind) + " stream");
     EXPECT_EQ(ExpectAlike(kind, small, "another format").Message,
               "Not in " + FormatName(kind) + " format");
     for (const size_t cut : {size_t(3), whole.size() / 3, whole.size() - 1})
       EXPECT_EQ(ExpectAlike(kind, whole.substr(0, cut), "cut").Message,
-                "Truncated " + FormatName(kind) + " stream") << cut;
+                "Truncated " + FormatName(kind) + " stream")
+          << cut;
     EXPECT_EQ(ExpectAlike(kind, whole + "garbage", "garbage").Message,
               "Damaged " + FormatName(kind) + " stream (trailing garbage)");
     for (const size_t at : {whole.size() / 5, whole.size() / 2, whole.size() * 9 / 10}) {
@@ -475,7 +416,8 @@ TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
 // no level, and many small streams one after the other (as pbzip2 writes them).
 TEST_F(ParallelDecoding, Bzip2BlocksOfEveryShape) {
   const std::string small = Small();
-  for (const int level : {1, 5, 9}) ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
+  for (const int level : {1, 5, 9})
+    ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
   const std::string runs = std::string(3 * kMiB, 'a') + small + std::string(2 * kMiB, '\n');
   EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, Bzip2(runs, 1), "runs").Bytes == runs);
   std::string streams, expected;
@@ -572,16 +514,113 @@ TEST(Bzip2Blocks, ABlockCutAtAnyBitDecodesAlone) {
     decoded.append(out.data(), size);
     // Cut one bit short, or with a byte changed, it does not decode.
     Bzip2BlockStream(data, starts[i], starts[i + 1] - 1, '1', stream);
-    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory),
+              TBlockDecoding::Failed);
     Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
     stream[stream.size() / 2] = char(stream[stream.size() / 2] ^ 1);
-    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory),
+              TBlockDecoding::Failed);
   }
   EXPECT_TRUE(decoded == text);
   // Too large for the buffer: known to decode all the same.
   Bzip2BlockStream(data, starts[0], starts[1], '1', stream);
   size_t size = 0;
   EXPECT_EQ(DecodeBzip2Block(stream, out.data(), 1000, size, memory), TBlockDecoding::Overflow);
+}
+
+// Inputs opened and decoded ahead are each read in their turn with the bytes of a plain
+// reading, and a failure to open one is thrown when it is taken.
+TEST_F(ParallelDecoding, InputsAheadGiveEachInputInItsTurn) {
+  const std::string small = Small();
+  WriteFile("a.ggf.gz", Compress(TCompression::Gzip, small.substr(0, 50000)));
+  WriteFile("b.ggf", "plain\n");
+  WriteFile("d.ggf.gz", Compress(TCompression::Gzip, small.substr(50000)));
+  WriteFile("e.ggf.bz2", Bzip2(small, 1));
+  WriteFile("f.ggf.xz", XzInBlocks(small, 65536));
+  WriteFile("g.ggf.gz", Compress(TCompression::Gzip, "last\n"));
+  const std::vector<TInputToRead> inputs = {
+      {PathOf("a.ggf.gz"), TCompression::Gzip},   {PathOf("b.ggf"), TCompression::None},
+      {PathOf("c.ggf.gz"), TCompression::Gzip},   {PathOf("d.ggf.gz"), TCompression::Gzip},
+      {PathOf("e.ggf.bz2"), TCompression::Bzip2}, {PathOf("f.ggf.xz"), TCompression::Xz},
+      {PathOf("g.ggf.gz"), TCompression::Gzip}};
+  auto readAll = [&](TInputStream stream) {
+    std::string bytes;
+    for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
+      bytes += block;
+    CloseInputStream(stream, kReadWhere);
+    return bytes;
+  };
+  auto failureOf = [](auto&& open) {
+    try {
+      open();
+    } catch (const RunFailure& failure) {
+      return failure.Where + ": " + failure.Message;
+    }
+    return std::string();
+  };
+  for (const unsigned threads : {1u, 2u, 8u, 64u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TInputsAhead ahead(inputs, kReadWhere, threads);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const TInputToRead& input = inputs[i];
+      const std::string plainFailure =
+          failureOf([&] { OpenInputStream(input.Name, kReadWhere, input.Compression); });
+      if (!plainFailure.empty()) {
+        EXPECT_EQ(failureOf([&] { ahead.Take(i); }), plainFailure);
+        continue;
+      }
+      EXPECT_TRUE(readAll(ahead.Take(i)) ==
+                  readAll(OpenInputStream(input.Name, kReadWhere, input.Compression)))
+          << input.Name;
+      // The missing file and the next gzip file are opened ahead while the first is read, not
+      // the plain file between; the bzip2 file waits for the memory they hold.
+      if (i == 0) {
+        EXPECT_EQ(ahead.OpenedAhead(), threads > 1 ? 2u : 0u);
+      }
+    }
+  }
+  // Inputs passed over are never opened; the ones opened ahead are closed unread.
+  TInputsAhead ahead(inputs, kReadWhere, 8);
+  EXPECT_EQ(readAll(ahead.Take(6)), "last\n");
+  TInputsAhead left(inputs, kReadWhere, 8);
+  left.Take(0);
+}
+
+// Many archives of every kind convert as with one job, also when one of them is damaged.
+TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
+  std::string games[8];
+  for (int i = 0; i < 4000; ++i)
+    games[i % 8] += GameLine("black" + std::to_string(i % 97), "White" + std::to_string(i % 89));
+  WriteFile("0.ggf", games[0]);
+  WriteFile("1.ggf.gz", Compress(TCompression::Gzip, games[1]));
+  WriteFile("2.ggf.bz2", Bzip2(games[2], 1));
+  WriteFile("3.ggf.xz", XzInBlocks(games[3], 65536));
+  WriteFile("4.ggf.gz", Compress(TCompression::Gzip, games[4]));
+  WriteFile("5.ggf.gz",
+            Compress(TCompression::Gzip, games[5]) + Compress(TCompression::Gzip, games[6]));
+  WriteFile("6.ggf.bz2", Bzip2(games[7], 9) + Bzip2(games[0], 1));
+  const std::vector<std::string> named = {"0.ggf",    "1.ggf.gz", "2.ggf.bz2", "3.ggf.xz",
+                                          "4.ggf.gz", "5.ggf.gz", "6.ggf.bz2"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "-z");
+    const TProgramResult result = RunWthorize(args);
+    return std::to_string(result.ExitStatus) + "\n" + result.Stdout + ReadFile("GGS_2002.wtb") +
+           ReadFile("GGS.JOU");
+  };
+  const std::string one = run({"-j", "1"});
+  EXPECT_NE(one.find("(6.ggf.bz2): 1000 games"), std::string::npos) << one.substr(0, 2000);
+  EXPECT_TRUE(run({}) == one);
+  EXPECT_TRUE(run({"-j", "3"}) == one);
+  std::string cut = Compress(TCompression::Gzip, games[1]);
+  cut.resize(cut.size() / 2);
+  WriteFile("4.ggf.gz", cut);
+  std::vector<std::string> args = {"-j", "1"};
+  args.insert(args.end(), named.begin(), named.end());
+  const std::string failing = run(args);
+  EXPECT_EQ(failing.substr(0, 2), "1\n");
+  EXPECT_NE(failing.find("Truncated gzip stream"), std::string::npos);
+  args[1] = "4";
+  EXPECT_TRUE(run(args) == failing);
 }
 
 }  // namespace

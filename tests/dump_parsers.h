@@ -1,8 +1,11 @@
-// Strict readers of the CSV and JSON that wthor-dump writes, so that the tests compare what a
-// consumer would read rather than bytes by eye. Each accepts only its grammar (RFC 4180 with CR
-// LF line ends; RFC 8259) and says where the input breaks it.
+// Strict readers of the CSV, JSON and SVG that wthor-dump writes, so that the tests compare what
+// a consumer would read rather than bytes by eye. Each accepts only its grammar (RFC 4180 with CR
+// LF line ends; RFC 8259; the XML 1.0 that an SVG file needs: a declaration, elements,
+// attributes in double quotes, text, the five predefined entities) and says where the input
+// breaks it.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,12 +67,21 @@ inline bool ParseCsv(std::string_view in, std::vector<std::vector<std::string>>&
 
 // ---- JSON ----
 
+struct TJsonMember;
+
+// A member is a struct of its own: std::pair<std::string, TJson> would need TJson complete
+// inside TJson, which libstdc++'s pair refuses under clang.
 struct TJson {
   enum class TType { Null, Bool, Number, String, Array, Object };
   TType Type = TType::Null;
-  std::string Text;                                    // a number as written; a string in UTF-8
-  std::vector<TJson> Items;                            // an array's
-  std::vector<std::pair<std::string, TJson>> Members;  // an object's, in their order
+  std::string Text;                  // a number as written; a string in UTF-8
+  std::vector<TJson> Items;          // an array's
+  std::vector<TJsonMember> Members;  // an object's, in their order
+};
+
+struct TJsonMember {
+  std::string Name;
+  TJson Value;
 };
 
 class TJsonReader {
@@ -255,7 +267,7 @@ class TJsonReader {
           ++At_;
           SkipSpace();
           if (!Value(item, depth + 1)) return false;
-          value.Members.emplace_back(std::move(name), std::move(item));
+          value.Members.push_back({std::move(name), std::move(item)});
         } else {
           if (!Value(item, depth + 1)) return false;
           value.Items.push_back(std::move(item));
@@ -316,5 +328,143 @@ inline bool IsUtf8(std::string_view bytes) {
   }
   return true;
 }
+
+// The code points of `bytes`, which IsUtf8 accepts.
+inline std::vector<uint32_t> CodePoints(std::string_view bytes) {
+  std::vector<uint32_t> codes;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    for (size_t k = 1; k < length; ++k)
+      code = code << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3Fu);
+    codes.push_back(code);
+    i += length;
+  }
+  return codes;
+}
+
+// ---- XML (SVG) ----
+
+struct TXml {
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Attributes;  // in their order, decoded
+  std::vector<TXml> Children;
+  std::string Text;  // the element's own text, entities decoded
+
+  // The attribute `name`; "" when there is none.
+  std::string Attribute(std::string_view name) const {
+    for (const auto& [key, value] : Attributes)
+      if (key == name) return value;
+    return "";
+  }
+};
+
+class TXmlReader {
+ public:
+  explicit TXmlReader(std::string_view in) : In_(in) {}
+
+  // The root element of a document: an optional <?xml ...?> declaration, one element, space.
+  bool Read(TXml& root, std::string& error) {
+    if (In_.substr(0, 5) == "<?xml") {
+      const size_t end = In_.find("?>");
+      if (end == std::string_view::npos) return Fail(error, "unclosed declaration");
+      At_ = end + 2;
+    }
+    SkipSpace();
+    if (!Element(root, error)) return false;
+    SkipSpace();
+    if (At_ != In_.size()) return Fail(error, "text after the root element");
+    return true;
+  }
+
+ private:
+  bool Fail(std::string& error, const char* what) {
+    error = std::string(what) + " at byte " + std::to_string(At_);
+    return false;
+  }
+
+  void SkipSpace() {
+    while (At_ < In_.size() && (In_[At_] == ' ' || In_[At_] == '\n' || In_[At_] == '\t' ||
+                                In_[At_] == '\r'))
+      ++At_;
+  }
+
+  std::string Name() {
+    const size_t start = At_;
+    while (At_ < In_.size() && (std::isalnum(static_cast<unsigned char>(In_[At_])) ||
+                                In_[At_] == '-' || In_[At_] == ':' || In_[At_] == '_'))
+      ++At_;
+    return std::string(In_.substr(start, At_ - start));
+  }
+
+  // Text up to `end`, its entities decoded; false for a '<', a bare '&' or a control byte.
+  bool Decoded(char end, std::string& out, std::string& error) {
+    while (At_ < In_.size() && In_[At_] != end) {
+      const auto c = static_cast<unsigned char>(In_[At_]);
+      if (c == '<' && end == '"') return Fail(error, "'<' in an attribute");
+      if (c < 0x20 && c != '\n' && c != '\t' && c != '\r') return Fail(error, "control byte");
+      if (c != '&') {
+        out += static_cast<char>(c);
+        ++At_;
+        continue;
+      }
+      static const std::pair<std::string_view, char> entities[] = {
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+      bool known = false;
+      for (const auto& [entity, character] : entities)
+        if (In_.substr(At_, entity.size()) == entity) {
+          out += character;
+          At_ += entity.size();
+          known = true;
+          break;
+        }
+      if (!known) return Fail(error, "unknown entity");
+    }
+    return true;
+  }
+
+  bool Element(TXml& element, std::string& error) {
+    if (At_ >= In_.size() || In_[At_] != '<') return Fail(error, "no element");
+    ++At_;
+    element.Name = Name();
+    if (element.Name.empty()) return Fail(error, "element without a name");
+    for (;;) {
+      SkipSpace();
+      if (In_.substr(At_, 2) == "/>") {
+        At_ += 2;
+        return true;
+      }
+      if (At_ < In_.size() && In_[At_] == '>') {
+        ++At_;
+        break;
+      }
+      std::string key = Name(), value;
+      if (key.empty() || In_.substr(At_, 2) != "=\"") return Fail(error, "malformed attribute");
+      At_ += 2;
+      if (!Decoded('"', value, error)) return false;
+      if (At_ >= In_.size()) return Fail(error, "unclosed attribute");
+      ++At_;
+      element.Attributes.emplace_back(std::move(key), std::move(value));
+    }
+    for (;;) {
+      if (!Decoded('<', element.Text, error)) return false;
+      if (At_ >= In_.size()) return Fail(error, "unclosed element");
+      if (In_.substr(At_, 2) == "</") {
+        At_ += 2;
+        if (Name() != element.Name || At_ >= In_.size() || In_[At_] != '>')
+          return Fail(error, "mismatched closing tag");
+        ++At_;
+        return true;
+      }
+      TXml child;
+      if (!Element(child, error)) return false;
+      element.Children.push_back(std::move(child));
+    }
+  }
+
+  std::string_view In_;
+  size_t At_ = 0;
+};
 
 }  // namespace dump_parsers

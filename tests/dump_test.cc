@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include "dump_parsers.h"
 #include "othello/board.h"
 #include "run_fixture.h"
+#include "support/random_game.h"
+#include "support/squares.h"
 #include "wthor/layout.h"
 
 namespace {
@@ -27,56 +31,39 @@ using namespace std::string_literals;
 
 // ---- Games played by the board rules, written as GGF ----
 
-std::string SquareText(TSquare square) {
-  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
-}
-
-struct TPlayedGame {
+struct TGgfGame {
   std::string MoveTags;  // "]B[f5//1.0]W[d6//1.0..." as GGS writes it, passes as PA
   std::string Moves;     // the moves without passes in a1 notation, separated by spaces
   int32_t BlackDiscs = 0;
 };
 
-std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
-  std::vector<TSquare> moves;
-  for (int row = 1; row <= 8; ++row)
-    for (int column = 1; column <= 8; ++column) {
-      const TSquare square = SquareAt(row, column);
-      if (board[square] != Empty) continue;
-      TBoard after = board;
-      PlayMove(after, mover, Opponent(mover), square);
-      if (after != board) moves.push_back(square);
-    }
-  return moves;
-}
-
 // A legal game from the standard start that opens with f5 and then plays legal move number
 // `pick` modulo their count; it stops after `maxMoves` moves, or when neither side can move.
-TPlayedGame PlayGame(size_t pick, int maxMoves = 60) {
-  TPlayedGame game;
+TGgfGame PlayGame(size_t pick, int maxMoves = 60) {
+  TGgfGame game;
   TBoard board = StandardStart;
-  TCell mover = Black;
+  TSide mover = TSide::Black;
   for (int played = 0; played < maxMoves;) {
     const std::vector<TSquare> moves = LegalMoves(board, mover);
-    const std::string tag = mover == Black ? "]B[" : "]W[";
+    const std::string tag = mover == TSide::Black ? "]B[" : "]W[";
     if (moves.empty()) {
-      if (LegalMoves(board, Opponent(mover)).empty()) break;
+      if (LegalMoves(board, OtherSide(mover)).empty()) break;
       game.MoveTags += tag + "PA";
     } else {
       const TSquare square = played == 0 ? SquareAt(5, 6) : moves[pick % moves.size()];
-      PlayMove(board, mover, Opponent(mover), square);
+      PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), square);
       game.MoveTags += tag + SquareText(square) + "//1.25";
       game.Moves += (game.Moves.empty() ? "" : " ") + SquareText(square);
       ++played;
     }
-    mover = Opponent(mover);
+    mover = OtherSide(mover);
   }
   game.MoveTags += "]";
   game.BlackDiscs = CountBlack(board);
   return game;
 }
 
-std::string GgfGame(std::string_view black, std::string_view white, const TPlayedGame& game) {
+std::string GgfGame(std::string_view black, std::string_view white, const TGgfGame& game) {
   return "(;GM[Othello]PC[GGS/os]DT[2002.03.04_05:06:07.GMT]PB[" + std::string(black) + "]PW[" +
          std::string(white) +
          "]RB[1800.00]RW[1750.00]TI[05:00//02:00]TY[8]RE[+0.000]BO[8 -------- -------- -------- "
@@ -146,10 +133,7 @@ std::string TournamentsText(size_t tournaments) {
          "\n";
 }
 
-const std::string Usage =
-    "usage: wthor-dump [--csv | --json] [--games | --players | --tournaments] FILE...\n"
-    "       wthor-dump --check FILE...\n"
-    "       wthor-dump --help | --version\n";
+const std::string TryHelp = "Try 'wthor-dump --help' for more information.\n";
 
 // ---- What a listing holds, in every format ----
 
@@ -164,13 +148,19 @@ struct TListing {
   TRows Rows;
 };
 
-const std::vector<std::string> GameColumns = {"game",  "black",       "white",
+const std::vector<std::string> GameColumns = {"game",  "year",        "black", "white",
                                               "score", "theoretical", "moves"};
-const std::vector<std::string> TournamentGameColumns = {"game",  "tournament",  "black", "white",
-                                                        "score", "theoretical", "moves"};
+const std::vector<std::string> TournamentGameColumns = {
+    "game", "year", "tournament", "black", "white", "score", "theoretical", "moves"};
 const std::vector<std::string> NameColumns = {"number", "name"};
 
-TListing Games(std::string textHeader, TRows rows, std::string kinds = "nnnnnm") {
+// The rows of a game listing are given without the year column, which holds `year` in every
+// row unless a row brings its own (a row one cell longer than `kinds`).
+TListing Games(std::string textHeader, TRows rows, std::string kinds = "nnnnnm",
+               const std::string& year = "2002") {
+  for (auto& row : rows)
+    if (row.size() == kinds.size()) row.insert(row.begin() + 1, year);
+  kinds.insert(kinds.begin() + 1, 'n');
   const std::vector<std::string>& columns =
       kinds.size() == GameColumns.size() ? GameColumns : TournamentGameColumns;
   return {std::move(textHeader), columns, std::move(kinds), std::move(rows)};
@@ -202,11 +192,29 @@ std::vector<std::string> Split(const std::string& moves) {
   return items;
 }
 
-// The row with its moves joined, as text and CSV show it.
-std::vector<std::string> PlainRow(const TListing& listing, const std::vector<std::string>& row) {
+// The UTF-8 of ISO-8859-1 bytes, written out here rather than taken from the program.
+std::string FromLatin1(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(byte < 0xC0 ? 0xC2 : 0xC3);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The row with its moves joined, as text and CSV show it; names decoded with `latin1`.
+std::vector<std::string> PlainRow(const TListing& listing, const std::vector<std::string>& row,
+                                  bool latin1 = false) {
   std::vector<std::string> plain = row;
-  for (size_t i = 0; i < plain.size() && i < listing.JsonKinds.size(); ++i)
+  for (size_t i = 0; i < plain.size() && i < listing.JsonKinds.size(); ++i) {
     if (listing.JsonKinds[i] == 'm') plain[i] = Joined(plain[i]);
+    if (listing.JsonKinds[i] == 's' && latin1) plain[i] = FromLatin1(plain[i]);
+  }
   return plain;
 }
 
@@ -233,26 +241,16 @@ void ExpectCsv(const std::string& csv, const TListing& listing) {
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0], listing.Columns);
   TRows expected;
-  for (const auto& row : listing.Rows) expected.push_back(PlainRow(listing, row));
+  for (const auto& row : listing.Rows) expected.push_back(PlainRow(listing, row, true));
   EXPECT_EQ(TRows(records.begin() + 1, records.end()), expected);
 }
 
-void ExpectJson(const std::string& json, const TListing& listing) {
-  if (listing.Columns.empty()) {
-    EXPECT_EQ(json, "");
-    return;
-  }
-  ASSERT_TRUE(dump_parsers::IsUtf8(json));
-  TJson value;
-  std::string error;
-  ASSERT_TRUE(dump_parsers::TJsonReader(json).Read(value, error)) << error << "\n" << json;
-  ASSERT_EQ(value.Type, TJson::TType::Array);
-  ASSERT_EQ(value.Items.size(), listing.Rows.size());
-  // One object to a line, between the lines of the brackets.
-  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), std::ptrdiff_t(listing.Rows.size()) + 2);
+// The records of a listing read back as JSON objects, one per row.
+void ExpectObjects(const std::vector<TJson>& objects, const TListing& listing) {
+  ASSERT_EQ(objects.size(), listing.Rows.size());
   for (size_t r = 0; r < listing.Rows.size(); ++r) {
     SCOPED_TRACE("record " + std::to_string(r));
-    const TJson& object = value.Items[r];
+    const TJson& object = objects[r];
     ASSERT_EQ(object.Type, TJson::TType::Object);
     ASSERT_EQ(object.Members.size(), listing.Columns.size());
     for (size_t c = 0; c < listing.Columns.size(); ++c) {
@@ -266,7 +264,7 @@ void ExpectJson(const std::string& json, const TListing& listing) {
           break;
         case 's':
           EXPECT_EQ(cell.Type, TJson::TType::String) << name;
-          EXPECT_EQ(cell.Text, expected) << name;
+          EXPECT_EQ(cell.Text, FromLatin1(expected)) << name;
           break;
         case 'm': {
           ASSERT_EQ(cell.Type, TJson::TType::Array) << name;
@@ -283,6 +281,38 @@ void ExpectJson(const std::string& json, const TListing& listing) {
   }
 }
 
+void ExpectJson(const std::string& json, const TListing& listing) {
+  if (listing.Columns.empty()) {
+    EXPECT_EQ(json, "");
+    return;
+  }
+  ASSERT_TRUE(dump_parsers::IsUtf8(json));
+  TJson value;
+  std::string error;
+  ASSERT_TRUE(dump_parsers::TJsonReader(json).Read(value, error)) << error << "\n" << json;
+  ASSERT_EQ(value.Type, TJson::TType::Array);
+  // One object to a line, between the lines of the brackets.
+  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), std::ptrdiff_t(listing.Rows.size()) + 2);
+  ExpectObjects(value.Items, listing);
+}
+
+// JSON Lines: every line one object, nothing else.
+void ExpectJsonLines(const std::string& jsonl, const TListing& listing) {
+  ASSERT_TRUE(dump_parsers::IsUtf8(jsonl));
+  std::vector<TJson> objects;
+  for (size_t start = 0; start < jsonl.size();) {
+    const size_t end = jsonl.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "a last line without its line feed";
+    TJson value;
+    std::string error;
+    ASSERT_TRUE(dump_parsers::TJsonReader(jsonl.substr(start, end - start)).Read(value, error))
+        << error;
+    objects.push_back(std::move(value));
+    start = end + 1;
+  }
+  ExpectObjects(objects, listing);
+}
+
 struct TDumpResult {
   std::string Stdout, Stderr;
   int ExitStatus = -1;
@@ -290,9 +320,13 @@ struct TDumpResult {
 
 class DumpTest : public TempDirTest {
  protected:
-  // Runs wthor-dump in the directory, its standard error captured in a file.
-  TDumpResult RunDump(const std::vector<std::string>& args) const {
-    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>dump-stderr", WTHOR_DUMP_BINARY};
+  // Runs wthor-dump in the directory in the locale `locale`, its standard error captured in a
+  // file.
+  TDumpResult RunDump(const std::vector<std::string>& args,
+                      const std::string& locale = "C") const {
+    std::vector<std::string> shell = {
+        "-c", "LC_ALL=" + locale + "; export LC_ALL; exec \"$0\" \"$@\" 2>dump-stderr",
+        WTHOR_DUMP_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
     const TProgramResult result = Run("/bin/sh", shell);
     return {result.Stdout, ReadFile("dump-stderr"), result.ExitStatus};
@@ -315,6 +349,7 @@ class DumpTest : public TempDirTest {
         {"", [](const std::string& out, const TListing& l) { EXPECT_EQ(out, TextListing(l)); }},
         {"--csv", ExpectCsv},
         {"--json", ExpectJson},
+        {"--jsonl", ExpectJsonLines},
         {"--check", [](const std::string& out, const TListing&) { EXPECT_EQ(out, ""); }},
     };
     for (const TForm& form : forms) {
@@ -337,28 +372,28 @@ TEST_F(DumpTest, ListsTheExampleGames) {
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
   const TDumpResult result = RunDump({"GGS_2002.wtb", "GGS.JOU"});
   EXPECT_EQ(result.Stdout,
-            DatabaseText(4) + "game\tblack\twhite\tscore\ttheoretical\tmoves\n" +
-                "1\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
+            DatabaseText(4) + "game\tyear\tblack\twhite\tscore\ttheoretical\tmoves\n" +
+                "1\t2002\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
                 "d6a2c1b1h8d1a5h2e2b7a6g3f7g2h5d2b6h7g1h6a1a7d8f1h1b3e1b8a8a3f8\n"
-                "2\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
+                "2\t2002\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
                 "b1a3a6f7h3a4e7f2h4e1c8d7d8h5a5e8b2b8g8h2g1a1b7b3g7a7a2h8d6g2c2f8f1h1h6b6a8\n"
-                "3\tAlice\tbob\t44\t44\tf5f4c3f6g4b2d6d3f7c6b6h4a1g6c5c7g5c4c2a6h6e7d7d8h3d2e2f8"
+                "3\t2002\tAlice\tbob\t44\t44\tf5f4c3f6g4b2d6d3f7c6b6h4a1g6c5c7g5c4c2a6h6e7d7d8h3d2e2f8"
                 "f3b1c8b5e8g3g8e6b3g2c1h2f2a3h1g7b4b7h8e3a7a4h5e1f1a2d1h7a5g1b8a8\n"
-                "4\tdave\tAlice\t40\t40\tf5f6d3e3f7c6d6c4f4g5h4c7f3c5d7e6b4d8b5g2e7a5g3d2d1f2g1b3"
+                "4\t2002\tdave\tAlice\t40\t40\tf5f6d3e3f7c6d6c4f4g5h4c7f3c5d7e6b4d8b5g2e7a5g3d2d1f2g1b3"
                 "b6e2c2c3a2h2b2g7g4g6a6h6e8a7g8e1b7c1a4a3a8f8f1b8b1h5h7h3h1h8c8\n");
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.ExitStatus, 0);
 }
 
 TEST_F(DumpTest, ListsWhatTheConverterWroteInEveryFormat) {
-  const TPlayedGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);
+  const TGgfGame first = PlayGame(0), second = PlayGame(7), unfinished = PlayGame(3, 20);
   const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   WriteFile("games.ggf", GgfGame("Alice", "Bob", first) + "\n" +
                              GgfGame("Carol", "Dave", unfinished) + "\n" +
                              GgfGame(longName, "ALICE", second) + "\n");
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
 
-  const auto row = [](int number, std::string black, std::string white, const TPlayedGame& game) {
+  const auto row = [](int number, std::string black, std::string white, const TGgfGame& game) {
     const std::string score = std::to_string(game.BlackDiscs);
     return std::vector<std::string>{std::to_string(number), black, white, score, score, game.Moves};
   };
@@ -424,6 +459,13 @@ std::vector<TFormatCase> FormatCases() {
     return bytes;
   };
   const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s;
+  TWthorHeader of2001 = GameDatabaseHeader(2);
+  of2001.GamesYear = 2001;
+  std::string theoretical65 = GameRecord(1, 0, 30, {56});
+  theoretical65[RecordTheoreticalScore] = 65;
+  const auto fileText = [](const std::string& name, const std::string& text) {
+    return "WTHOR game database\nfile: " + name + "\n" + text.substr(text.find('\n') + 1);
+  };
   const std::string ggf =
       "(;GM[Othello]PC[GGS/os]DT[2002.03.04_05:06:07.GMT]PB[a]PW[b]TY[8]RE[+0.000];)\n";
 
@@ -440,7 +482,7 @@ std::vector<TFormatCase> FormatCases() {
        {"games.dat"},
        Games("WTHOR game database\ncreated: 1998-07-31\ngames: 1\nyear of the games: 1997\n"
              "board size: 0 (8x8)\ndepth: 0\n",
-             {{"1", "3", "4", "64", "64", "f5 f4 e3"}}),
+             {{"1", "3", "4", "64", "64", "f5 f4 e3"}}, "nnnnnm", "1997"),
        "",
        0},
       {"NoCreationDate",
@@ -531,7 +573,42 @@ std::vector<TFormatCase> FormatCases() {
        {"a.wtb", "t.trn"},
        Games(DatabaseText(1), {{"1", "7", "1", "0", "33", "33", "f5"}}, "nsnnnnm"),
        "wthor-dump: a.wtb: game 1: tournament number 7 is outside the tournament file (2 "
-       "tournaments)\n",
+       "tournaments)\n"
+       "wthor-dump: a.wtb and t.trn do not belong together: 1 game names a tournament number "
+       "beyond the 2 names of t.trn\n",
+       1},
+
+      // Several game databases: one table in the order given, the year from each header.
+      {"SeveralDatabases",
+       {{"WTH_2002.wtb", Database(1, game)},
+        {"WTH_2001.wtb", HeaderBytes(of2001) + GameRecord(0, 1, 40, {56, 46}) +
+                             GameRecord(1, 1, 20, {56})},
+        {"p.jou", alice}},
+       {"WTH_2002.wtb", "p.jou", "WTH_2001.wtb"},
+       Games(fileText("WTH_2002.wtb", DatabaseText(1)) +
+                 fileText("WTH_2001.wtb",
+                          "WTHOR game database\ncreated: 2002-01-01\ngames: 2\n"
+                          "year of the games: 2001\nboard size: 8 (8x8)\ndepth: 1\n"),
+             {{"1", "2002", "Alice", "???", "33", "33", "f5 d6"},
+              {"1", "2001", "???", "Alice", "40", "40", "f5 f4"},
+              {"2", "2001", "Alice", "Alice", "20", "20", "f5"}},
+             "nssnnm"),
+       "",
+       0},
+      {"SeveralDatabasesWithTheirProblems",
+       {{"a.wtb", Database(1, GameRecord(7, 0, 33, {56}))},
+        {"b.wtb", Database(2, GameRecord(0, 9, 33, {56}) + GameRecord(8, 8, 33, {56}))},
+        {"p.jou", alice}},
+       {"a.wtb", "b.wtb", "--check", "p.jou"},
+       Nothing,
+       "wthor-dump: a.wtb: game 1: black player number 7 is outside the player file (2 names)\n"
+       "wthor-dump: a.wtb and p.jou do not belong together: 1 game names a player number beyond "
+       "the 2 names of p.jou\n"
+       "wthor-dump: b.wtb: game 1: white player number 9 is outside the player file (2 names)\n"
+       "wthor-dump: b.wtb: game 2: black player number 8 is outside the player file (2 names)\n"
+       "wthor-dump: b.wtb: game 2: white player number 8 is outside the player file (2 names)\n"
+       "wthor-dump: b.wtb and p.jou do not belong together: 2 games name a player number beyond "
+       "the 2 names of p.jou\n",
        1},
 
       // One part of several files; the others are checked all the same.
@@ -539,7 +616,9 @@ std::vector<TFormatCase> FormatCases() {
        {{"a.wtb", Database(1, GameRecord(1, 9, 33, {56}))}, {"p.jou", alice}},
        {"--players", "a.wtb", "p.jou"},
        Names(PlayersText(2), {"???", "Alice"}),
-       "wthor-dump: a.wtb: game 1: white player number 9 is outside the player file (2 names)\n",
+       "wthor-dump: a.wtb: game 1: white player number 9 is outside the player file (2 names)\n"
+       "wthor-dump: a.wtb and p.jou do not belong together: 1 game names a player number beyond "
+       "the 2 names of p.jou\n",
        1},
       {"TournamentsOfSeveralFiles",
        {{"a.wtb", Database(1, game)}, {"p.jou", alice}, {"t.trn", openCup}},
@@ -579,7 +658,9 @@ std::vector<TFormatCase> FormatCases() {
        {{"a.wtb", Database(1, GameRecord(1, 5, 10, {56}))}, {"p.jou", alice}},
        {"a.wtb", "p.jou"},
        Games(DatabaseText(1), {{"1", "Alice", "5", "10", "10", "f5"}}, "nssnnm"),
-       "wthor-dump: a.wtb: game 1: white player number 5 is outside the player file (2 names)\n",
+       "wthor-dump: a.wtb: game 1: white player number 5 is outside the player file (2 names)\n"
+       "wthor-dump: a.wtb and p.jou do not belong together: 1 game names a player number beyond "
+       "the 2 names of p.jou\n",
        1},
       {"MoveBytesThatAreNoSquare",
        {{"a.wtb", Database(1, GameRecord(0, 0, 0, {56, 19, 64, 90}))}},
@@ -601,6 +682,12 @@ std::vector<TFormatCase> FormatCases() {
        Games(DatabaseText(1), {{"1", "0", "0", "70", "70", "f5"}}),
        "wthor-dump: a.wtb: game 1: black's score 70 is more than 64 discs\n"
        "wthor-dump: a.wtb: game 1: the theoretical score 70 is more than 64 discs\n",
+       1},
+      {"ATheoreticalScoreAbove64",
+       {{"a.wtb", Database(1, theoretical65)}},
+       {"a.wtb"},
+       Games(DatabaseText(1), {{"1", "1", "0", "30", "65", "f5"}}),
+       "wthor-dump: a.wtb: game 1: the theoretical score 65 is more than 64 discs\n",
        1},
       {"ANameRecordWithoutItsZeroByte",
        {{"a.wtb", Database(1, game)}, {"p.jou", PlayerFile({"???", "ABCDEFGHIJKLMNOPQRST"})}},
@@ -770,78 +857,158 @@ std::vector<TCommandCase> CommandCases() {
   const std::string awkward =
       PlayerFile({"???", "a,b", "say \"hi\"", "two\r\nlines", "tab\there", "Caf\xE9", "Caf\xC3\xA9",
                   "\x01\x7F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF"});
+  const std::string swedish = PlayerFile({"???", "Su\xE8" "de", "Caf\xC3\xA9", "\xFF, \xA0"});
+  const auto usage = [](const std::string& message) {
+    return "wthor-dump: " + message + "\n" + TryHelp;
+  };
   return {
-      {"NoArguments", {}, {}, "", "wthor-dump: no file given\n" + Usage, 2},
-      {"OnlyOptions", {}, {"--csv"}, "", "wthor-dump: no file given\n" + Usage, 2},
-      {"FourFiles",
+      // Wrong command lines: getopt_long's words, then the line that points to --help.
+      {"NoArguments", {}, {}, "", usage("no file given"), 2},
+      {"OnlyOptions", {}, {"--csv"}, "", usage("no file given"), 2},
+      {"AnUnknownOption", {}, {"--xml", "a.wtb"}, "", usage("unrecognized option '--xml'"), 2},
+      {"AnUnknownOptionWithAnArgument",
        {},
-       {"a.wtb", "p.jou", "t.trn", "x"},
+       {"--xml=1", "a.wtb"},
        "",
-       "wthor-dump: at most three files: a game database, a player file and a tournament file\n" +
-           Usage,
+       usage("unrecognized option '--xml=1'"),
        2},
-      {"AnUnknownOption",
+      {"AnUnknownShortOption", {}, {"-hq", "a.wtb"}, "", usage("invalid option -- 'q'"), 2},
+      {"AnAmbiguousOption",
        {},
-       {"--xml", "a.wtb"},
+       {"--js", "a.wtb"},
        "",
-       "wthor-dump: unknown option --xml\n" + Usage,
+       usage("option '--js' is ambiguous; possibilities: '--json' '--jsonl'"),
+       2},
+      {"AnArgumentNotAllowed",
+       {},
+       {"--csv=yes", "a.wtb"},
+       "",
+       usage("option '--csv' doesn't allow an argument"),
+       2},
+      {"AnArgumentMissing", {}, {"a.wtb", "--game"}, "", usage("option '--game' requires an argument"), 2},
+      {"ANoGameNumber",
+       {},
+       {"--game=0", "a.wtb"},
+       "",
+       usage("invalid argument '0' for '--game': give the game's number, from 1"),
+       2},
+      {"ABoardWithoutItsMove",
+       {},
+       {"--board", "3", "a.wtb"},
+       "",
+       usage("invalid argument '3' for '--board': give GAME:MOVE, the game from 1, the move from 0"),
        2},
       {"CsvAndJson",
        {},
        {"--csv", "--json", "a.wtb"},
        "",
-       "wthor-dump: --csv and --json exclude each other\n" + Usage,
+       usage("options '--csv' and '--json' exclude each other"),
        2},
       {"TwoParts",
        {},
        {"--games", "--players", "a.wtb"},
        "",
-       "wthor-dump: --games, --players and --tournaments exclude each other\n" + Usage,
+       usage("options '--games' and '--players' exclude each other"),
        2},
-      {"TwoGameDatabases",
-       {{"a.wtb", Database(1, game)}, {"b.wtb", Database(0, "")}},
-       {"a.wtb", "b.wtb"},
+      {"AGameAndAFormat",
+       {},
+       {"--game=1", "--csv", "a.wtb"},
        "",
-       "wthor-dump: a.wtb and b.wtb are both game databases; give at most one file of each "
-       "kind\n" +
-           Usage,
+       usage("options '--game' and '--csv' exclude each other"),
+       2},
+      {"SvgAlone", {}, {"--svg", "a.wtb"}, "", usage("option '--svg' needs '--game' or '--board'"), 2},
+      {"AControlByteInAnOption",
+       {},
+       {"--x\033]0;T\007", "a.wtb"},
+       "",
+       usage("unrecognized option '--x\\033]0;T\\007'"),
+       2},
+      {"TwoPlayerFiles",
+       {{"a.jou", alice}, {"b.jou", alice}},
+       {"a.jou", "b.jou"},
+       "",
+       usage("a.jou and b.jou are both player files; give at most one player file and one "
+             "tournament file"),
        2},
       {"APartWithoutItsFile",
        {{"a.wtb", Database(1, game)}, {"p.jou", alice}},
        {"--tournaments", "a.wtb", "p.jou"},
        "",
-       "wthor-dump: --tournaments needs a tournament file among the files\n" + Usage,
+       usage("'--tournaments' needs a tournament file among the files"),
        2},
-      {"AMissingFile",
-       {},
-       {"none.wtb"},
+      {"AGameOfTwoDatabases",
+       {{"a.wtb", Database(1, game)}, {"b.wtb", Database(1, game)}},
+       {"--game=1", "a.wtb", "b.wtb"},
        "",
-       "wthor-dump: cannot read none.wtb: No such file or directory\n",
-       1},
+       usage("'--game' needs one game database among the files, not 2"),
+       2},
+
+      // Files that cannot be read: the converter's input reading, regular files only.
+      {"AMissingFile", {}, {"none.wtb"}, "", "wthor-dump: cannot open none.wtb: No such file or directory\n", 1},
       {"AMissingPlayerFile",
        {{"a.wtb", Database(1, game)}},
        {"a.wtb", "none.jou"},
        "",
-       "wthor-dump: cannot read none.jou: No such file or directory\n",
+       "wthor-dump: cannot open none.jou: No such file or directory\n",
        1},
-      {"ADirectory", {}, {"."}, "", "wthor-dump: cannot read .: Is a directory\n", 1},
+      {"ADirectory",
+       {},
+       {"."},
+       "",
+       "wthor-dump: cannot open .: Not a regular file: it is a directory\n",
+       1},
+      {"ADevice",
+       {},
+       {"/dev/null"},
+       "",
+       "wthor-dump: cannot open /dev/null: Not a regular file: it is a character device\n",
+       1},
       {"DoubleDashEndsTheOptions",
        {{"--csv", alice}},
        {"--json", "--", "--csv"},
        "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"Alice\"}\n]\n",
        "",
        0},
-      {"CsvOfAwkwardNames",
-       {{"p.jou", awkward}},
+      {"AnOptionAfterTheFilesAndAPrefix",
+       {{"p.jou", alice}},
+       {"p.jou", "--jsonl", "--pl"},
+       "{\"number\":0,\"name\":\"???\"}\n{\"number\":1,\"name\":\"Alice\"}\n",
+       "",
+       0},
+
+      // Names: UTF-8 decoded from ISO-8859-1, or their bytes with --raw.
+      {"CsvDecodesIso8859_1",
+       {{"p.jou", swedish}},
        {"--csv", "p.jou"},
+       "number,name\r\n0,???\r\n1,Su\xC3\xA8" "de\r\n2,Caf\xC3\x83\xC2\xA9\r\n"
+       "3,\"\xC3\xBF, \xC2\xA0\"\r\n",
+       "",
+       0},
+      {"JsonDecodesIso8859_1",
+       {{"p.jou", swedish}},
+       {"--json", "p.jou"},
+       "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"Su\\u00e8" "de\"},\n"
+       "{\"number\":2,\"name\":\"Caf\\u00c3\\u00a9\"},\n{\"number\":3,\"name\":\"\\u00ff, "
+       "\\u00a0\"}\n]\n",
+       "",
+       0},
+      {"TextInTheCLocaleKeepsTheBytes",
+       {{"p.jou", swedish}},
+       {"p.jou"},
+       PlayersText(4) + "number\tname\n0\t???\n1\tSu\xE8" "de\n2\tCaf\xC3\xA9\n3\t\xFF, \xA0\n",
+       "",
+       0},
+      {"CsvOfAwkwardNamesRaw",
+       {{"p.jou", awkward}},
+       {"--csv", "--raw", "p.jou"},
        "number,name\r\n0,???\r\n1,\"a,b\"\r\n2,\"say \"\"hi\"\"\"\r\n3,\"two\r\nlines\"\r\n"
        "4,tab\there\r\n5,Caf\xE9\r\n6,Caf\xC3\xA9\r\n7,\x01\x7F\r\n8,\xF0\x9F\x98\x80\r\n"
        "9,\xED\xA0\x80\r\n10,\xC0\xAF\r\n",
        "",
        0},
-      {"JsonOfAwkwardNames",
+      {"JsonOfAwkwardNamesRaw",
        {{"p.jou", awkward}},
-       {"--json", "p.jou"},
+       {"--json", "--raw", "p.jou"},
        "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"a,b\"},\n"
        "{\"number\":2,\"name\":\"say \\\"hi\\\"\"},\n{\"number\":3,\"name\":\"two\\r\\nlines\"},\n"
        "{\"number\":4,\"name\":\"tab\\there\"},\n{\"number\":5,\"name\":\"Caf\\u00e9\"},\n"
@@ -852,10 +1019,11 @@ std::vector<TCommandCase> CommandCases() {
        "",
        0},
       {"JsonOfAnEmptyDatabase", {{"a.wtb", Database(0, "")}}, {"--json", "a.wtb"}, "[\n]\n", "", 0},
+      {"JsonLinesOfAnEmptyDatabase", {{"a.wtb", Database(0, "")}}, {"--jsonl", "a.wtb"}, "", "", 0},
       {"CsvOfAnEmptyDatabase",
        {{"a.wtb", Database(0, "")}},
        {"--csv", "a.wtb"},
-       "game,black,white,score,theoretical,moves\r\n",
+       "game,year,black,white,score,theoretical,moves\r\n",
        "",
        0},
   };
@@ -880,7 +1048,12 @@ INSTANTIATE_TEST_SUITE_P(Dump, CommandTest, ::testing::ValuesIn(CommandCases()),
 // --help names every column that a listing can have.
 TEST_F(DumpTest, HelpListsTheColumns) {
   const TDumpResult help = RunDump({"--help"});
-  EXPECT_EQ(help.Stdout.substr(0, Usage.size()), Usage);
+  EXPECT_EQ(help.Stdout.substr(0, help.Stdout.find('\n') + 1),
+            "Usage: wthor-dump [OPTION]... FILE...\n");
+  EXPECT_TRUE(help.Stdout.ends_with("\nReport bugs to: the wthorize project's issue tracker.\n"));
+  for (size_t start = 0, end; (end = help.Stdout.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.Stdout.substr(start, end - start);
   EXPECT_EQ(help.Stderr, "");
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(RunDump({"-h"}).Stdout, help.Stdout);
@@ -901,10 +1074,345 @@ TEST_F(DumpTest, HelpListsTheColumns) {
 
 TEST_F(DumpTest, Version) {
   const TDumpResult version = RunDump({"--version"});
-  EXPECT_TRUE(std::regex_match(version.Stdout,
-                               std::regex("wthor-dump \\(wthorize\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(std::regex_match(
+      version.Stdout,
+      std::regex("wthor-dump \\(wthorize\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                 "Copyright \\(C\\) 2026 the wthorize developers\\.\n"
+                 "License MIT: see the LICENSE file that comes with this program\\.\n"
+                 "This is free software: you are free to change and redistribute it\\.\n"
+                 "There is NO WARRANTY, to the extent permitted by law\\.\n")))
       << version.Stdout;
   EXPECT_EQ(version.ExitStatus, 0);
+}
+
+// Every byte from 0x20 to 0xFF in names, in every format: UTF-8 of the byte's ISO-8859-1
+// character (its code point is the byte), or the byte itself with --raw and in the C locale.
+TEST_F(DumpTest, NamesDecodedFromIso8859_1InEveryFormat) {
+  std::vector<std::string> names = {"???"};
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (names.back().size() == 19 || names.size() == 1) names.emplace_back();
+    names.back() += static_cast<char>(byte);
+  }
+  WriteFile("p.jou", PlayerFile(names));
+  const auto codes = [](const std::string& bytes) {
+    std::vector<uint32_t> values;
+    for (const char c : bytes) values.push_back(static_cast<unsigned char>(c));
+    return values;
+  };
+  {
+    SCOPED_TRACE("json");
+    const TDumpResult json = RunDump({"--json", "p.jou"});
+    TJson value;
+    std::string error;
+    ASSERT_TRUE(dump_parsers::IsUtf8(json.Stdout));
+    ASSERT_TRUE(dump_parsers::TJsonReader(json.Stdout).Read(value, error)) << error;
+    ASSERT_EQ(value.Items.size(), names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(dump_parsers::CodePoints(value.Items[k].Members[1].Value.Text), codes(names[k]));
+  }
+  const auto tableNames = [](const std::string& out, char separator, size_t skip) {
+    std::vector<std::string> read;
+    TRows records;
+    std::string error;
+    if (separator == ',') {
+      EXPECT_TRUE(dump_parsers::ParseCsv(out, records, error)) << error;
+    } else {
+      for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        const std::string line = out.substr(start, end - start);
+        records.push_back({line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1)});
+      }
+    }
+    for (size_t k = skip; k < records.size(); ++k) read.push_back(records[k].back());
+    return read;
+  };
+  const size_t textHeaderLines = 4;  // the player file's header and the column names
+  for (const auto& [args, locale, separator, skip] :
+       {std::tuple{std::vector<std::string>{"--csv", "p.jou"}, "C", ',', size_t{1}},
+        std::tuple{std::vector<std::string>{"p.jou"}, "C.UTF-8", '\t', textHeaderLines}}) {
+    SCOPED_TRACE(args[0] + " " + locale);
+    const TDumpResult result = RunDump(args, locale);
+    ASSERT_TRUE(dump_parsers::IsUtf8(result.Stdout));
+    const std::vector<std::string> read = tableNames(result.Stdout, separator, skip);
+    ASSERT_EQ(read.size(), names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(dump_parsers::CodePoints(read[k]), codes(names[k]));
+  }
+  for (const auto& [args, locale, separator, skip] :
+       {std::tuple{std::vector<std::string>{"--csv", "--raw", "p.jou"}, "C.UTF-8", ',', size_t{1}},
+        std::tuple{std::vector<std::string>{"p.jou"}, "C", '\t', textHeaderLines},
+        std::tuple{std::vector<std::string>{"--raw", "p.jou"}, "C.UTF-8", '\t', textHeaderLines}}) {
+    SCOPED_TRACE(args[0] + " " + locale);
+    EXPECT_EQ(tableNames(RunDump(args, locale).Stdout, separator, skip), names);
+  }
+}
+
+TEST_F(DumpTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  ASSERT_EQ(Run("/usr/bin/mkfifo", {"a.wtb"}).ExitStatus, 0);
+  const TDumpResult result = RunDump({"a.wtb"});
+  EXPECT_EQ(result.Stderr, "wthor-dump: cannot open a.wtb: Not a regular file: it is a FIFO\n");
+  EXPECT_EQ(result.ExitStatus, 1);
+}
+
+// ---- One game as players read it ----
+
+std::vector<uint8_t> MoveCodes(const std::string& moves) {
+  std::vector<uint8_t> codes;
+  for (const std::string& move : Split(moves))
+    codes.push_back(static_cast<uint8_t>(10 * (move[1] - '0') + (move[0] - 'a' + 1)));
+  return codes;
+}
+
+// The position after the first `count` of `moves`, by the board rules, and the side to move
+// ('X', 'O', or '-' when neither can).
+std::pair<TBoard, char> Replayed(const std::vector<uint8_t>& moves, size_t count) {
+  TBoard board = StandardStart;
+  TSide mover = TSide::Black;
+  for (size_t k = 0; k < count; ++k) {
+    if (LegalMoves(board, mover).empty()) mover = OtherSide(mover);
+    PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), TSquare{moves[k]});
+    mover = OtherSide(mover);
+  }
+  if (LegalMoves(board, mover).empty()) mover = OtherSide(mover);
+  const char next = LegalMoves(board, mover).empty() ? '-' : mover == TSide::Black ? 'X' : 'O';
+  return {board, next};
+}
+
+// A legal game with a pass in it, Black's discs as its score; and the square of each move.
+struct TPictureGame {
+  TGgfGame Game;
+  std::vector<uint8_t> Codes;
+  size_t PassBefore = 0;  // the move that follows the first pass
+};
+
+TPictureGame GameWithAPass() {
+  for (size_t pick = 0;; ++pick) {
+    const TGgfGame game = PlayGame(pick);
+    const size_t pass = game.MoveTags.find("PA");
+    if (pass == std::string::npos) continue;
+    const size_t before = static_cast<size_t>(
+        std::count(game.MoveTags.begin(), game.MoveTags.begin() + static_cast<ptrdiff_t>(pass),
+                   '/') / 2);
+    return {game, MoveCodes(game.Moves), before + 1};
+  }
+}
+
+class PictureTest : public DumpTest {
+ protected:
+  void SetUp() override {
+    DumpTest::SetUp();
+    Played = GameWithAPass();
+    WriteFile("a.wtb", Database(2, GameRecord(0, 0, 10, {56}) +
+                                       GameRecord(1, 2, static_cast<uint8_t>(Played.Game.BlackDiscs),
+                                                  Played.Codes, 1)));
+    WriteFile("p.jou", PlayerFile({"???", "Alice", "B\xF6rje"}));
+    WriteFile("t.trn", TournamentFile({"Open", "Cup & <Final>"}));
+  }
+
+  std::string Summary(const std::string& white) const {
+    const std::string score = std::to_string(Played.Game.BlackDiscs);
+    return "Alice (black) - " + white + " (white), Cup & <Final>, 2002: score " + score +
+           ", theoretical " + score;
+  }
+
+  TPictureGame Played;
+};
+
+TEST_F(PictureTest, TranscriptAsText) {
+  std::string expected = Summary("B\xC3\xB6rje") + "\n    a  b  c  d  e  f  g  h\n";
+  std::vector<std::string> cells(64, "-");
+  cells[27] = cells[36] = "O";  // d4, e5
+  cells[28] = cells[35] = "X";  // e4, d5
+  for (size_t k = 0; k < Played.Codes.size(); ++k)
+    cells[(Played.Codes[k] / 10 - 1) * 8 + Played.Codes[k] % 10 - 1] = std::to_string(k + 1);
+  for (int row = 0; row < 8; ++row) {
+    expected += " " + std::to_string(row + 1);
+    for (int column = 0; column < 8; ++column) {
+      const std::string& cell = cells[size_t(row * 8 + column)];
+      expected += std::string(3 - cell.size(), ' ') + cell;
+    }
+    expected += "\n";
+  }
+  const TDumpResult result = RunDump({"--game=2", "a.wtb", "p.jou", "t.trn"}, "C.UTF-8");
+  EXPECT_EQ(result.Stdout, expected);
+  EXPECT_EQ(result.Stderr, "");
+  EXPECT_EQ(result.ExitStatus, 0);
+}
+
+// The position after every move of the game, the start, the move after a pass and the end
+// included, against the board rules.
+TEST_F(PictureTest, PositionsAsText) {
+  for (size_t count = 0; count <= Played.Codes.size(); ++count) {
+    SCOPED_TRACE(count);
+    const auto [board, next] = Replayed(Played.Codes, count);
+    const std::string moveName =
+        count == 0 ? "" : SquareText(TSquare{Played.Codes[count - 1]});
+    std::string expected = Summary("B\xF6rje") + "\n" +
+                           (count == 0 ? "the start" : "after move " + std::to_string(count) +
+                                                           " (" + moveName + ")") +
+                           ": " +
+                           (next == 'X'   ? "Black to move"
+                            : next == 'O' ? "White to move"
+                                          : "neither side can move") +
+                           "\n   a b c d e f g h\n";
+    int black = 0, white = 0;
+    for (int row = 1; row <= 8; ++row) {
+      expected += " " + std::to_string(row);
+      for (int column = 1; column <= 8; ++column) {
+        const TCell cell = board[SquareAt(row, column)];
+        black += cell == Black;
+        white += cell == White;
+        expected += cell == Black ? " X" : cell == White ? " O" : " -";
+      }
+      expected += " " + std::to_string(row) + "\n";
+    }
+    expected += "   a b c d e f g h\nX " + std::to_string(black) + ", O " +
+                std::to_string(white) + "\n";
+    const TDumpResult result =
+        RunDump({"--board", "2:" + std::to_string(count), "a.wtb", "p.jou", "t.trn"});
+    EXPECT_EQ(result.Stdout, expected);
+    EXPECT_EQ(result.ExitStatus, 0);
+  }
+  EXPECT_EQ(Replayed(Played.Codes, Played.Codes.size()).second, '-');
+}
+
+// The SVG pictures read back as XML: the board's coordinates, each disc where the board rules
+// put it, each move number on its square, the summary as the title.
+TEST_F(PictureTest, SvgPictures) {
+  const auto read = [&](const std::vector<std::string>& args) {
+    const TDumpResult result = RunDump(args);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_TRUE(dump_parsers::IsUtf8(result.Stdout));
+    dump_parsers::TXml svg;
+    std::string error;
+    EXPECT_TRUE(dump_parsers::TXmlReader(result.Stdout).Read(svg, error)) << error;
+    return svg;
+  };
+  // The squares by the centres of their coordinates: column letters above, row numbers beside.
+  struct TSquares {
+    std::map<std::string, int> Column, Row;
+    std::string Title;
+    std::map<int, std::string> Discs, Moves;  // by square index, row by row from a1
+  };
+  const auto squares = [](const dump_parsers::TXml& svg) {
+    TSquares out;
+    EXPECT_EQ(svg.Name, "svg");
+    EXPECT_EQ(svg.Attribute("xmlns"), "http://www.w3.org/2000/svg");
+    for (const auto& child : svg.Children)
+      if (child.Attribute("class") == "coordinate") {
+        const bool letter = std::isalpha(static_cast<unsigned char>(child.Text[0]));
+        (letter ? out.Column : out.Row)[child.Attribute(letter ? "x" : "y")] =
+            letter ? child.Text[0] - 'a' : std::stoi(child.Text) - 1;
+      } else if (child.Name == "title") {
+        out.Title = child.Text;
+      }
+    EXPECT_EQ(out.Column.size(), 8u);
+    EXPECT_EQ(out.Row.size(), 8u);
+    for (const auto& child : svg.Children) {
+      const bool disc = child.Name == "circle", move = child.Attribute("class") == "move";
+      if (!disc && !move) continue;
+      const std::string x = child.Attribute(disc ? "cx" : "x"), y = child.Attribute(disc ? "cy" : "y");
+      EXPECT_TRUE(out.Column.count(x) && out.Row.count(y)) << x << "," << y;
+      const int index = out.Row[y] * 8 + out.Column[x];
+      if (disc) {
+        EXPECT_TRUE(child.Attribute("class") == "disc black" || child.Attribute("class") == "disc white");
+        out.Discs[index] = child.Attribute("class") == "disc black" ? "X" : "O";
+      } else {
+        out.Moves[index] = child.Text;
+      }
+    }
+    return out;
+  };
+
+  const TSquares transcript = squares(read({"--game=2", "--svg", "a.wtb", "p.jou", "t.trn"}));
+  EXPECT_EQ(transcript.Title, Summary("B\xC3\xB6rje"));
+  EXPECT_EQ(transcript.Discs, (std::map<int, std::string>{{27, "O"}, {28, "X"}, {35, "X"}, {36, "O"}}));
+  std::map<int, std::string> moves;
+  for (size_t k = 0; k < Played.Codes.size(); ++k)
+    moves[(Played.Codes[k] / 10 - 1) * 8 + Played.Codes[k] % 10 - 1] = std::to_string(k + 1);
+  EXPECT_EQ(transcript.Moves, moves);
+
+  for (const size_t count : {size_t{0}, Played.PassBefore, Played.Codes.size()}) {
+    SCOPED_TRACE(count);
+    const TSquares position =
+        squares(read({"--board=2:" + std::to_string(count), "--svg", "a.wtb", "p.jou", "t.trn"}));
+    const TBoard board = Replayed(Played.Codes, count).first;
+    std::map<int, std::string> discs;
+    for (int index = 0; index < 64; ++index) {
+      const TCell cell = board[SquareAt(index / 8 + 1, index % 8 + 1)];
+      if (cell != Empty) discs[index] = cell == Black ? "X" : "O";
+    }
+    EXPECT_EQ(position.Discs, discs);
+    EXPECT_TRUE(position.Moves.empty());
+    EXPECT_TRUE(position.Title.starts_with(Summary("B\xC3\xB6rje") + "; ")) << position.Title;
+  }
+}
+
+TEST_F(DumpTest, PicturesOfOddGames) {
+  WriteFile("a.wtb", Database(2, GameRecord(0, 0, 10, {56, 56}) + GameRecord(0, 0, 10, {56, 11})));
+  WriteFile("b.wtb", Database(1, GameRecord10(0, 0, 51, {13, 67, 130}), 10));
+  const struct {
+    std::vector<std::string> Args;
+    std::string Stdout, Stderr;
+    int ExitStatus;
+  } cases[] = {
+      {{"--game=3", "a.wtb"}, "", "wthor-dump: a.wtb: no game 3: the database holds 2 games\n", 1},
+      {{"--game=1", "a.wtb"}, "", "wthor-dump: a.wtb: game 1: move 2 (f5) falls on a square already taken\n", 1},
+      {{"--board=2:2", "a.wtb"}, "", "wthor-dump: a.wtb: game 2: move 2 (a1) cannot be played by White\n", 1},
+      {{"--board=2:1", "a.wtb"},
+       "player 0 (black) - player 0 (white), tournament 0, 2002: score 10, theoretical 10\n"
+       "after move 1 (f5): White to move\n"
+       "   a b c d e f g h\n 1 - - - - - - - - 1\n 2 - - - - - - - - 2\n 3 - - - - - - - - 3\n"
+       " 4 - - - O X - - - 4\n 5 - - - X X X - - 5\n 6 - - - - - - - - 6\n"
+       " 7 - - - - - - - - 7\n 8 - - - - - - - - 8\n   a b c d e f g h\nX 4, O 1\n",
+       "", 0},
+      {{"--board=1:3", "a.wtb"}, "", "wthor-dump: a.wtb: game 1: move 3 asked for, but the game has 2 moves\n", 1},
+      {{"--board=1:0", "b.wtb"}, "", "wthor-dump: b.wtb: '--board' replays games of the 8x8 board only\n", 1},
+      // 10x10: the four discs of its centre, a1..j10.
+      {{"--game=1", "b.wtb"},
+       "player 0 (black) - player 0 (white), tournament 0, 2002: score 51, theoretical 51\n"
+       "    a  b  c  d  e  f  g  h  i  j\n"
+       " 1  1  -  -  -  -  -  -  -  -  -\n 2  -  -  -  -  -  -  -  -  -  -\n"
+       " 3  -  -  -  -  -  -  -  -  -  -\n 4  -  -  -  -  -  -  -  -  -  -\n"
+       " 5  -  -  -  -  O  X  2  -  -  -\n 6  -  -  -  -  X  O  -  -  -  -\n"
+       " 7  -  -  -  -  -  -  -  -  -  -\n 8  -  -  -  -  -  -  -  -  -  -\n"
+       " 9  -  -  -  -  -  -  -  -  -  -\n10  -  -  -  -  -  -  -  -  -  3\n",
+       "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    const TDumpResult result = RunDump(c.Args);
+    EXPECT_EQ(result.Stdout, c.Stdout);
+    EXPECT_EQ(result.Stderr, c.Stderr);
+    EXPECT_EQ(result.ExitStatus, c.ExitStatus);
+  }
+}
+
+// The README's examples that run the build tree's programs from examples/ run as they are
+// written, in a copy of the source tree's examples/ beside this build's programs; the quick
+// start's conversion comes first in the README and makes the files the others look into.
+TEST_F(DumpTest, TheReadmeExamplesRunWhereTheySay) {
+  std::ifstream readme(WTHORIZE_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << "README.md not found";
+  std::vector<std::string> examples;
+  const std::regex example(R"(^    (\(cd examples && \.\./build/default/[^)]*\)).*)");
+  for (std::string line; std::getline(readme, line);)
+    if (std::smatch match; std::regex_match(line, match, example)) examples.push_back(match[1]);
+  ASSERT_GE(examples.size(), 6u);
+  EXPECT_EQ(examples[0], "(cd examples && ../build/default/wthorize)");
+
+  std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/ggs-2002-sample.ggf", std::ios::binary);
+  ASSERT_EQ(Run("/bin/mkdir", {"-p", "examples", "build"}).ExitStatus, 0);
+  WriteFile("examples/ggs-2002-sample.ggf", std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string binaries = std::string(WTHOR_DUMP_BINARY).substr(
+      0, std::string(WTHOR_DUMP_BINARY).rfind('/'));
+  ASSERT_EQ(Run("/bin/ln", {"-s", binaries, "build/default"}).ExitStatus, 0);
+  for (const std::string& command : examples) {
+    SCOPED_TRACE(command);
+    const TProgramResult result = Run("/bin/sh", {"-c", command});
+    EXPECT_EQ(result.ExitStatus, 0);
+  }
+  EXPECT_FALSE(ReadFile("examples/GGS_2002.wtb").empty());
 }
 
 // ---- The decoding rules on their own ----

@@ -83,6 +83,7 @@ TEST(CommandLine, RefusedWithGetoptLongsWords) {
   } cases[] = {
       {{"--foo"}, "unrecognized option '--foo'"},
       {{"--foo=1"}, "unrecognized option '--foo=1'"},
+      {{"--=1"}, "unrecognized option '--=1'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-kx"}, "invalid option -- 'x'"},
       {{"--stats=yes"},

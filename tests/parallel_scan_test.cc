@@ -21,32 +21,14 @@
 #include "run/conversion.h"
 #include "run/jobs.h"
 #include "run_fixture.h"
+#include "support/random_game.h"
+#include "support/squares.h"
 
 namespace {
 
 using namespace wthorize;
 
 // Generated archives.
-
-std::string SquareName(TSquare square) {
-  return {static_cast<char>('a' + square % 10 - 1), static_cast<char>('0' + square / 10)};
-}
-
-bool Brackets(const TBoard& board, TCell mover, int square) {
-  for (int direction : Directions) {
-    int at = square + direction;
-    while (board[at] == Opponent(mover)) at += direction;
-    if (board[at] == mover && at != square + direction) return true;
-  }
-  return false;
-}
-
-std::vector<TSquare> LegalMoves(const TBoard& board, TCell mover) {
-  std::vector<TSquare> moves;
-  for (int square = FirstWalkCell; square <= LastWalkCell; ++square)
-    if (board[square] == Empty && Brackets(board, mover, square)) moves.push_back(TSquare(square));
-  return moves;
-}
 
 struct TArchiveShape {
   int Games = 3000;
@@ -118,21 +100,21 @@ class TArchiveWriter {
                        "-------- *";
     const bool stopsEarly = Random() % 5 == 0;
     TBoard board = StandardStart;
-    TCell mover = Black;
+    TSide mover = TSide::Black;
     for (;;) {
       const std::vector<TSquare> moves = LegalMoves(board, mover);
-      const char* tag = mover == Black ? "]B[" : "]W[";
+      const char* tag = mover == TSide::Black ? "]B[" : "]W[";
       if (moves.empty()) {
-        if (LegalMoves(board, Opponent(mover)).empty()) break;
+        if (LegalMoves(board, OtherSide(mover)).empty()) break;
         text += tag + std::string(Random() % 2 ? "pa" : "PASS");
-        mover = Opponent(mover);
+        mover = OtherSide(mover);
         continue;
       }
       if (stopsEarly && Random() % 30 == 0) break;
       const TSquare square = moves[Random() % moves.size()];
-      PlayMove(board, mover, Opponent(mover), square);
-      text += tag + SquareName(square) + (Random() % 2 ? "//1.25" : "");
-      mover = Opponent(mover);
+      PlayMove(board, CellOf(mover), CellOf(OtherSide(mover)), square);
+      text += tag + SquareText(square) + (Random() % 2 ? "//1.25" : "");
+      mover = OtherSide(mover);
     }
     return text + "];)";
   }

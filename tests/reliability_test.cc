@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,10 @@ TEST_F(OutputsTest, AStandardOutputThatFails) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunSetup full;
   full.StdoutPath = "/dev/full";
-  EXPECT_EQ(RunWthorize({}, full).ExitStatus, 1);
+  const TProgramResult onFull = RunWthorize({}, full);
+  EXPECT_EQ(onFull.ExitStatus, 1);
+  // The report has nowhere to go: the reason is on standard error alone.
+  EXPECT_EQ(onFull.Stderr, "wthorize: standard output: No space left on device\n");
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
   TRunSetup closedPipe;
   closedPipe.InChild = [] {
@@ -215,6 +219,7 @@ TEST_F(OutputsTest, AStandardOutputThatFails) {
   };
   const TProgramResult result = RunWthorize({}, closedPipe);
   EXPECT_EQ(result.ExitStatus, 1);  // not killed by SIGPIPE
+  EXPECT_EQ(result.Stderr, "wthorize: standard output: Broken pipe\n");
   ExpectOldOutputsAndNoLeftovers({"a.ggf"});
 }
 
@@ -452,6 +457,19 @@ TEST_F(CommitTest, ACommitThatCannotBeFinishedIsUndone) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("d")), {}), 1);
 }
 
+// A journal cut short (or not one at all) was left before any exchange: the old outputs stand,
+// and the journal goes with the temporary files.
+TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
+  for (const char* journal : {"wthorize commit journal 1\n1 2 3", "", "something else\n"}) {
+    WriteFile(".wthorize.commit", journal);
+    WriteFile("GGS_2002.wtb.Ab3dE5.wthorize-tmp", "a new database");
+    const TProgramResult result = RunWthorize({"missing.ggf"});
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stderr, "wthorize: missing.ggf: File not found\n");
+    ExpectOldOutputsAndNoLeftovers({});
+  }
+}
+
 TEST_F(CommitTest, ASecondRunInTheDirectoryFailsAtOnceAndChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   // A killed run's temporary file, and a run that holds the lock (this test, by its process id).
@@ -540,6 +558,8 @@ TEST_F(CommitTest, OutputsThatAreOneFileAreRefused) {
 TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   WriteFile("a.ggf", GameLine("a", "b"));
   chmod(PathOf("GGS_2002.wtb").c_str(), 0640);
+  // Root may give the replacement another owner: the one of the file it replaces.
+  const bool owned = geteuid() == 0 && chown(PathOf("GGS_2002.wtb").c_str(), 65534, 65534) == 0;
   unlink(PathOf("GGS.JOU").c_str());
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -566,16 +586,21 @@ TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   struct stat info;
   ASSERT_EQ(stat(PathOf("GGS_2002.wtb").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (owned) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
   ASSERT_EQ(stat(PathOf("GGS.JOU").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // 0666 without the umask's 027
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}));
 }
 
-// Starts the converter with `args` in `dir`, waits for its first report line, sends `signal`
-// and collects how it ended. With `stopReading`, standard output is not read after that line:
-// a run blocked on its report is stopped as well as one at work.
-TProgramResult RunAndSignal(const std::string& dir, const std::vector<std::string>& args,
-                            int signal, bool stopReading) {
+// Starts the converter with `args` in `dir`, waits for its first report line, calls `then` with
+// its process id (which signals it, say) and collects how it ended. With `stopReading`,
+// standard output is not read after that line until `then` returned: a run whose report fills
+// the pipe waits there meanwhile.
+TProgramResult RunPastItsFirstLine(const std::string& dir, const std::vector<std::string>& args,
+                                   const std::function<void(pid_t)>& then, bool stopReading) {
   TProgramResult result;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -599,13 +624,10 @@ TProgramResult RunAndSignal(const std::string& dir, const std::vector<std::strin
     if (byte == '\n') break;
   }
   if (stopReading) usleep(300000);  // long enough for the report to fill the pipe
-  kill(child, signal);
-  if (!stopReading) {
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-      result.Stdout.append(buffer, static_cast<size_t>(n));
-  }
+  then(child);
   char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.Stdout.append(buffer, static_cast<size_t>(n));
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
     result.Stderr.append(buffer, static_cast<size_t>(n));
   close(out[0]);
@@ -632,7 +654,8 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TProgramResult result = RunAndSignal(Dir(), c.Args, c.Signal, false);
+    const TProgramResult result =
+        RunPastItsFirstLine(Dir(), c.Args, [&](pid_t run) { kill(run, c.Signal); }, false);
     EXPECT_EQ(result.ExitStatus, 128 + c.Signal);
     const std::string line =
         "wthorize: stopped by "s + c.Name + "; the outputs were left as they were\n";
@@ -652,10 +675,37 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
     names.push_back(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"));
     WriteFile(names.back(), GameLine("a", "b"));
   }
-  const TProgramResult blocked = RunAndSignal(Dir(), {"-j", "1"}, SIGTERM, true);
+  const TProgramResult blocked =
+      RunPastItsFirstLine(Dir(), {"-j", "1"}, [](pid_t run) { kill(run, SIGTERM); }, true);
   EXPECT_EQ(blocked.ExitStatus, 128 + SIGTERM);
   EXPECT_EQ(blocked.Stderr, "wthorize: stopped by SIGTERM; the outputs were left as they were\n");
   ExpectOldOutputsAndNoLeftovers(names);
+}
+
+// Two runs at once in one directory: the second fails at once naming the first, which goes on
+// undisturbed to its own complete outputs. The first holds its lock while it waits for its
+// reader: its report of many files fills the pipe.
+TEST_F(OutputsTest, TwoRunsAtOnce) {
+  for (int i = 0; i < 1500; ++i)
+    WriteFile(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"), GameLine("a", "b"));
+  TProgramResult second;
+  pid_t first = 0;
+  const TProgramResult result = RunPastItsFirstLine(
+      Dir(), {},
+      [&](pid_t run) {
+        first = run;
+        second = RunWthorize();
+      },
+      true);
+  EXPECT_EQ(second.ExitStatus, 1);
+  EXPECT_NE(second.Stderr.find("wthorize: another wthorize run (process " +
+                               std::to_string(first) + ") is writing the outputs in "),
+            std::string::npos)
+      << second.Stderr;
+  EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
+  EXPECT_NE(result.Stdout.find("1500 of games have been exported\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("GGS_2002.wtb").size(), 16u + 1500 * 68u);
+  EXPECT_EQ(Entries().size(), 1502u);  // the inputs and the outputs alone
 }
 
 }  // namespace

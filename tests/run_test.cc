@@ -78,8 +78,6 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
   CaptureConsole(nullptr);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const int saved = dup(STDOUT_FILENO);
-  ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
   std::string early;
   TRunOptions options;
   options.AfterAnalysisLines = [&] {
@@ -88,9 +86,11 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
     const ssize_t n = read(ends[0], buffer, sizeof buffer);
     if (n > 0) early.assign(buffer, static_cast<size_t>(n));
   };
-  ConvertWorkingDirectory(options);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  {
+    const TStdoutRedirection redirection(ends[1]);
+    ASSERT_TRUE(redirection.Done);
+    ConvertWorkingDirectory(options);
+  }
   close(ends[0]);
   close(ends[1]);
   EXPECT_EQ(early,
@@ -119,13 +119,12 @@ TEST_F(RunTest, NamesBeyondThePlayerLimit) {
 
 TEST_F(RunTest, TheOverflowWarningAlsoOnStandardErrorAndInTheFigures) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D"));
-  std::string errors;
-  CaptureErrors(&errors);
+  TErrorCapture capture;
   TRunOptions options;
   options.PlayerLimit = 3;
   options.Stats = TStatsFormat::Text;
   ConvertWorkingDirectory(options);
-  CaptureErrors(nullptr);
+  const std::string& errors = capture.Text;
   EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
             "wthorize: WARNING: 2 player names did not fit into GGS.JOU (at most 3 names); their "
             "games name player 0 instead!\n");

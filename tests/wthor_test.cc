@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -63,7 +64,11 @@ TEST(PlayerTable, IndexAnswersAsTheScanInIndexOrder) {
     for (size_t i = 0; i < names.size(); ++i)
       if (names[i].size() == name.size() &&
           std::equal(name.begin(), name.end(), names[i].begin(),
-                     [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+                     [](char a, char b) {
+                       // std::toupper is defined on unsigned char values only (and EOF).
+                       return std::toupper(static_cast<unsigned char>(a)) ==
+                              std::toupper(static_cast<unsigned char>(b));
+                     }))
         return static_cast<int32_t>(i);
     return -1;
   };

@@ -1,19 +1,20 @@
 #include "dump/dump_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 
 #include "dump/checks.h"
+#include "dump/game_picture.h"
 #include "dump/listing.h"
 #include "dump/options.h"
+#include "io/failure.h"
+#include "io/input_stream.h"
+#include "io/shown.h"
 
 namespace wthor_dump {
 
 namespace {
+
+using wthorize::Shown;
 
 struct TInput {
   std::string Path;
@@ -25,22 +26,22 @@ struct TInput {
 // Prints the findings about `path`; true when there were any.
 bool Report(const std::string& path, const TFindings& findings, std::ostream& err) {
   for (const std::string& message : findings.Messages)
-    err << "wthor-dump: " << path << ": " << message << "\n";
+    err << "wthor-dump: " << Shown(path) << ": " << Shown(message) << "\n";
   if (findings.Count > findings.Messages.size())
-    err << "wthor-dump: " << path << ": " << findings.Count - findings.Messages.size()
+    err << "wthor-dump: " << Shown(path) << ": " << findings.Count - findings.Messages.size()
         << " more problems not shown\n";
   return findings.Count > 0;
 }
 
 int UsageError(const std::string& message, std::ostream& err) {
-  err << "wthor-dump: " << message << "\n" << UsageText;
+  err << "wthor-dump: " << Shown(message) << "\n" << TryHelpText;
   return ExitUsage;
 }
 
 bool Read(const std::string& path, std::string& bytes, std::ostream& err) {
   std::string reason;
   if (ReadWholeFile(path, bytes, reason)) return true;
-  err << "wthor-dump: cannot read " << path << ": " << reason << "\n";
+  err << "wthor-dump: " << Shown(reason) << "\n";
   return false;
 }
 
@@ -54,30 +55,22 @@ int Flushed(std::ostream& out, std::ostream& err, int status) {
 }
 
 const char* KindsName(TFileKind kind) {
-  switch (kind) {
-    case TFileKind::GameDatabase:
-      return "game databases";
-    case TFileKind::PlayerFile:
-      return "player files";
-    case TFileKind::TournamentFile:
-      return "tournament files";
-  }
-  return "";
+  return kind == TFileKind::PlayerFile ? "player files" : "tournament files";
 }
 
 const char* PartOption(TFileKind kind) {
   switch (kind) {
     case TFileKind::GameDatabase:
-      return "--games";
+      return "'--games'";
     case TFileKind::PlayerFile:
-      return "--players";
+      return "'--players'";
     case TFileKind::TournamentFile:
-      return "--tournaments";
+      return "'--tournaments'";
   }
   return "";
 }
 
-TFileKind ListedKind(TPart part, const TInput* database, const TInput* players) {
+TFileKind ListedKind(TPart part, bool databases, const TInput* players) {
   switch (part) {
     case TPart::Games:
       return TFileKind::GameDatabase;
@@ -88,39 +81,101 @@ TFileKind ListedKind(TPart part, const TInput* database, const TInput* players) 
     case TPart::Default:
       break;
   }
-  return database  ? TFileKind::GameDatabase
+  return databases ? TFileKind::GameDatabase
          : players ? TFileKind::PlayerFile
                    : TFileKind::TournamentFile;
+}
+
+// A name as the chosen output shows it: decoded from ISO-8859-1, or its bytes.
+std::string NameShown(const std::string& name, bool decode) {
+  return decode ? Latin1ToUtf8(name) : name;
+}
+
+std::string NameOf(uint32_t number, const std::vector<std::string>* names, const char* what,
+                   bool decode) {
+  if (names != nullptr && number < names->size()) return NameShown((*names)[number], decode);
+  return std::string(what) + " " + std::to_string(number);
+}
+
+// Prints the transcript of one game, or its position after a move, as text or SVG.
+int Picture(const TOptions& options, const TInput& database, const TNameFiles& names,
+            bool decodeText, std::ostream& out, std::ostream& err) {
+  const TWthorHeader header = HeaderOf(database.Bytes);
+  const TBoardGeometry& board = *BoardOfSize(header.BoardSize);
+  const std::string file = "wthor-dump: " + Shown(database.Path) + ": ";
+  const size_t games = WholeRecords(database.Bytes, board.RecordSize);
+  if (options.Game > games) {
+    err << file << "no game " << options.Game << ": the database holds " << games << " games\n";
+    return ExitMalformed;
+  }
+  if (options.Picture == TPicture::Board && board.Size != 8) {
+    err << file << "'--board' replays games of the 8x8 board only\n";
+    return ExitMalformed;
+  }
+  const std::string_view record = RecordAt(database.Bytes, board.RecordSize, options.Game - 1);
+  const auto* at = reinterpret_cast<const uint8_t*>(record.data());
+  // SVG is UTF-8 always; --raw keeps names that are UTF-8 already.
+  const bool decode = options.Svg ? !options.Raw : decodeText;
+  TGameSummary summary;
+  summary.Game = options.Game;
+  summary.Black = NameOf(GetU16(at + RecordBlackPlayer), names.Players, "player", decode);
+  summary.White = NameOf(GetU16(at + RecordWhitePlayer), names.Players, "player", decode);
+  summary.Tournament =
+      NameOf(GetU16(at + RecordTournament), names.Tournaments, "tournament", decode);
+  if (options.Svg && options.Raw)
+    for (std::string* name : {&summary.Black, &summary.White, &summary.Tournament})
+      *name = ValidUtf8OrLatin1(*name);
+  summary.Year = header.GamesYear;
+  summary.Score = at[RecordBlackScore];
+  summary.Theoretical = at[RecordTheoreticalScore];
+  const std::string_view moves = record.substr(RecordMoves);
+  std::string error;
+  const std::string game = "game " + std::to_string(options.Game) + ": ";
+  if (options.Picture == TPicture::Transcript) {
+    TTranscript transcript;
+    if (!TranscriptOf(board, moves, transcript, error)) {
+      err << file << game << Shown(error) << "\n";
+      return ExitMalformed;
+    }
+    out << (options.Svg ? TranscriptSvg(summary, transcript) : TranscriptText(summary, transcript));
+  } else {
+    TPosition position;
+    if (!PositionAfter(moves, options.Move, position, error)) {
+      err << file << game << Shown(error) << "\n";
+      return ExitMalformed;
+    }
+    out << (options.Svg ? PositionSvg(summary, position) : PositionText(summary, position));
+  }
+  return ExitListed;
 }
 
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) {
-    reason = std::strerror(errno);
+  const char* verb = "open";
+  try {
+    wthorize::TInputStream stream = wthorize::OpenInputStream(path, "wthor-dump");
+    verb = "read";
+    for (;;) {
+      const std::string_view block = wthorize::ReadNextBlock(stream, "wthor-dump");
+      if (block.empty()) break;
+      bytes += block;
+    }
+    wthorize::CloseInputStream(stream, "wthor-dump");
+  } catch (const wthorize::RunFailure& failure) {
+    // The operating system's words where the failure has them ("cannot open x: No such file
+    // or directory"); else the input reading's own ("Not a regular file: it is a FIFO").
+    reason = !failure.Brief.empty() ? failure.Brief
+                                    : "cannot " + std::string(verb) + " " + path + ": " +
+                                          failure.Message;
     return false;
   }
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && status.st_size > 0) bytes.reserve(size_t(status.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    bytes.append(buffer, size_t(n));
-  }
-  close(fd);
   return true;
 }
 
-int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool utf8Locale) {
   TOptions options;
   std::string error;
   if (!ParseOptions(args, options, error)) return UsageError(error, err);
@@ -129,7 +184,7 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
     return Flushed(out, err, ExitListed);
   }
   if (options.Version) {
-    out << "wthor-dump (wthorize) " WTHOR_DUMP_VERSION "\n";
+    out << VersionText();
     return Flushed(out, err, ExitListed);
   }
 
@@ -144,49 +199,87 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
   for (const TInput& input : inputs) {
     const std::string reason = WhyNotWthor(input.Kind, input.Bytes);
     if (reason.empty()) continue;
-    err << "wthor-dump: " << input.Path << ": not a WTHOR file (" << reason << ")\n";
+    err << "wthor-dump: " << Shown(input.Path) << ": not a WTHOR file (" << reason << ")\n";
     foreign = true;
   }
   if (foreign) return ExitMalformed;
 
-  TInput* byKind[3] = {nullptr, nullptr, nullptr};
+  std::vector<TInput*> databases;
+  TInput* players = nullptr;
+  TInput* tournaments = nullptr;
   for (TInput& input : inputs) {
-    TInput*& slot = byKind[static_cast<int>(input.Kind)];
+    if (input.Kind == TFileKind::GameDatabase) {
+      databases.push_back(&input);
+      continue;
+    }
+    TInput*& slot = input.Kind == TFileKind::PlayerFile ? players : tournaments;
     if (slot != nullptr)
       return UsageError(slot->Path + " and " + input.Path + " are both " + KindsName(input.Kind) +
-                            "; give at most one file of each kind",
+                            "; give at most one player file and one tournament file",
                         err);
     slot = &input;
   }
-  TInput* database = byKind[static_cast<int>(TFileKind::GameDatabase)];
-  TInput* players = byKind[static_cast<int>(TFileKind::PlayerFile)];
-  TInput* tournaments = byKind[static_cast<int>(TFileKind::TournamentFile)];
-  const TFileKind listed = ListedKind(options.Part, database, players);
-  if (byKind[static_cast<int>(listed)] == nullptr)
-    return UsageError(
-        std::string(PartOption(listed)) + " needs " + KindName(listed) + " among the files", err);
+  if (options.Picture != TPicture::None && databases.size() != 1)
+    return UsageError(std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
+                          " needs one game database among the files, not " +
+                          std::to_string(databases.size()),
+                      err);
+  const TFileKind listed = ListedKind(options.Part, !databases.empty(), players);
+  const TInput* listedFile = listed == TFileKind::PlayerFile       ? players
+                             : listed == TFileKind::TournamentFile ? tournaments
+                                                                   : nullptr;
+  if (listed != TFileKind::GameDatabase ? listedFile == nullptr : databases.empty())
+    return UsageError(std::string(PartOption(listed)) + " needs " + KindName(listed) +
+                          " among the files",
+                      err);
 
   std::vector<std::string> playerNames, tournamentNames;
   if (players) playerNames = ReadNames(players->Kind, players->Bytes, players->Findings);
   if (tournaments)
     tournamentNames = ReadNames(tournaments->Kind, tournaments->Bytes, tournaments->Findings);
-  const TFormat format = options.CheckOnly ? TFormat::Nothing : options.Format;
-  if (database) {
-    const TNameFiles names = {players ? &playerNames : nullptr,
-                              tournaments ? &tournamentNames : nullptr};
-    ListGameDatabase(database->Bytes, names,
-                     listed == TFileKind::GameDatabase ? format : TFormat::Nothing, out,
-                     database->Findings);
-  }
-  if (listed != TFileKind::GameDatabase) {
-    const TInput& file = *byKind[static_cast<int>(listed)];
-    ListNameFile(file.Kind, HeaderOf(file.Bytes),
-                 listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, out);
+  const TNameFiles names = {players ? &playerNames : nullptr,
+                            tournaments ? &tournamentNames : nullptr};
+  const bool decodeText = !options.Raw && utf8Locale;
+  if (options.Picture != TPicture::None) {
+    const int status = Picture(options, *databases[0], names, decodeText, out, err);
+    return Flushed(out, err, status);
   }
 
+  const TFormat format = options.CheckOnly ? TFormat::Nothing : options.Format;
+  const bool latin1 = format == TFormat::Text ? decodeText : !options.Raw;
+  std::vector<TDatabaseInput> listedDatabases;
+  for (TInput* database : databases)
+    listedDatabases.push_back({database->Path, database->Bytes, &database->Findings});
+  const std::vector<TBeyondNames> beyond = ListGameDatabases(
+      listedDatabases, names, listed == TFileKind::GameDatabase ? format : TFormat::Nothing,
+      latin1, out);
+  if (listed != TFileKind::GameDatabase)
+    ListNameFile(listedFile->Kind, HeaderOf(listedFile->Bytes),
+                 listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, latin1,
+                 out);
+
   bool malformed = false;
-  for (const TInput& input : inputs)
+  for (const TInput& input : inputs) {
     malformed = Report(input.Path, input.Findings, err) || malformed;
+    if (input.Kind != TFileKind::GameDatabase) continue;
+    // Records that name players or tournaments beyond the given files: the pair is mismatched,
+    // as a database committed without its own player file would be.
+    const size_t d = static_cast<size_t>(
+        std::find(databases.begin(), databases.end(), &input) - databases.begin());
+    const struct {
+      size_t Games;
+      const TInput* File;
+      size_t Names;
+      const char* What;
+    } pairs[] = {{beyond[d].Players, players, playerNames.size(), "player"},
+                 {beyond[d].Tournaments, tournaments, tournamentNames.size(), "tournament"}};
+    for (const auto& pair : pairs)
+      if (pair.Games > 0)
+        err << "wthor-dump: " << Shown(input.Path) << " and " << Shown(pair.File->Path)
+            << " do not belong together: " << pair.Games << (pair.Games == 1 ? " game names " : " games name ")
+            << "a " << pair.What << " number beyond the " << pair.Names << " names of "
+            << Shown(pair.File->Path) << "\n";
+  }
   return Flushed(out, err, malformed ? ExitMalformed : ExitListed);
 }
 

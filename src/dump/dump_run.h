@@ -13,14 +13,17 @@ inline constexpr int ExitListed = 0;
 inline constexpr int ExitMalformed = 1;
 inline constexpr int ExitUsage = 2;
 
-// Reads the whole file at `path` into `bytes`; false, with the system's reason in `reason`, when
-// it cannot be opened or read.
+// Reads the whole file at `path` into `bytes` through the converter's input reading (a regular
+// file only); false, with the message in `reason` ("cannot open x.wtb: No such file or
+// directory"), when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
 
 // Runs the program with `args` (the arguments after the program name; see dump/options.h): reads
 // every file, refuses them all when one is no WTHOR file, checks every file and lists one part of
-// them to `out`. Every problem goes as one "wthor-dump: FILE: message" line to `err`. Returns the
-// exit status.
-int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// them (or pictures one game) to `out`. Every problem goes as one "wthor-dump: FILE: message"
+// line to `err`. `utf8Locale`: the locale's character set is UTF-8, so the text forms show
+// names decoded from ISO-8859-1. Returns the exit status.
+int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool utf8Locale = false);
 
 }  // namespace wthor_dump

@@ -1,7 +1,7 @@
 // The listings of the WTHOR files in the output formats of dump/table.h. In text form a listing
 // starts with the file's header decoded, one "field: value" line each; CSV and JSON hold only
 // the records. The columns are the same in every format:
-//   games:        game, [tournament,] black, white, score, theoretical, moves
+//   games:        game, year, [tournament,] black, white, score, theoretical, moves
 //   player file:  number, name
 //   tournaments:  number, name
 // What is wrong with a record goes to the findings; the listing shows what could be read.
@@ -23,18 +23,37 @@ struct TNameFiles {
   const std::vector<std::string>* Tournaments = nullptr;
 };
 
-// Lists the game database `bytes`, which WhyNotWthor accepts: in text the header (creation date,
-// games, year of the games, board size, depth); then one row per whole record, games counted
-// from 1. Players are named from the player file when it is given, else shown by number; the
-// tournament column is there only when a tournament file is given. Checks every record: player
-// and tournament numbers outside the given files, scores above the board's squares, the moves.
-// With TFormat::Nothing it only checks.
-void ListGameDatabase(std::string_view bytes, const TNameFiles& names, TFormat format,
-                      std::ostream& out, TFindings& findings);
+// A game database to list, which WhyNotWthor accepts, and where its findings go.
+struct TDatabaseInput {
+  std::string Path;
+  std::string_view Bytes;
+  TFindings* Findings = nullptr;
+};
+
+// How many records of one database name a player or tournament beyond the given files: when
+// there are any, the database and that file do not belong together.
+struct TBeyondNames {
+  size_t Players = 0;
+  size_t Tournaments = 0;
+};
+
+// Lists the game databases in the order given, as one table: in text first the header of each
+// (with a "file:" line when there are several: creation date, games, year of the games, board
+// size, depth); then one row per whole record, games counted from 1 in each database, the year
+// of the games from its header. Players are named from the player file when it is given, else
+// shown by number; the tournament column is there only when a tournament file is given. Checks
+// every record: player and tournament numbers outside the given files, scores above the board's
+// squares, the moves. With TFormat::Nothing it only checks. `latin1`: see dump/table.h.
+std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& databases,
+                                            const TNameFiles& names, TFormat format, bool latin1,
+                                            std::ostream& out);
 
 // Lists the names of a player or tournament file: in text its header (creation date, count of
 // records), then one row per name, numbered from 0 as the game records number them.
 void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
-                  TFormat format, std::ostream& out);
+                  TFormat format, bool latin1, std::ostream& out);
+
+// "2002" or "0 (8x8)": the board size of a header as the listing shows it.
+std::string BoardText(uint8_t boardSize);
 
 }  // namespace wthor_dump

@@ -1,6 +1,11 @@
-// The command line of wthor-dump: the options, the files, and the texts of --help and the usage.
+// The command line of wthor-dump: the options, the files, and the texts of --help and --version.
+//
+// Options follow getopt_long's conventions and words: long options may be shortened to any
+// prefix that names one option, take their argument as "--game=3" or "--game 3", and may come
+// after the files; "--" ends the options; a lone "-" is a file name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,24 +17,36 @@ namespace wthor_dump {
 // given, else the player file, else the tournament file.
 enum class TPart { Default, Games, Players, Tournaments };
 
+// What is printed for players instead of a listing: nothing, the transcript of one game
+// (--game), or the position after one of its moves (--board).
+enum class TPicture { None, Transcript, Board };
+
 struct TOptions {
   TFormat Format = TFormat::Text;
   TPart Part = TPart::Default;
   bool CheckOnly = false;  // --check: no listing, only the problems
-  bool Help = false;       // --help or -h: nothing else is done
-  bool Version = false;    // --version: nothing else is done
+  bool Raw = false;        // --raw: names as the bytes they are, not decoded from ISO-8859-1
+  TPicture Picture = TPicture::None;
+  size_t Game = 0;        // --game N, --board N:M: the game's number, from 1
+  size_t Move = 0;        // --board N:M: the moves played, 0 for the start
+  bool Svg = false;       // --svg: the picture as SVG
+  bool Help = false;      // --help or -h: nothing else is done
+  bool Version = false;   // --version: nothing else is done
   std::vector<std::string> Files;
 };
 
 // Reads `args` (the arguments after the program name) into `options`; false, with the reason in
-// `error`, for an unknown option, options that exclude each other, no file or more than three
-// files. "--" ends the options; a lone "-" is a file name.
+// `error` (getopt_long's words for a wrong option), for a wrong option or argument, options
+// that exclude each other, or no file.
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
 
-// The usage lines printed with a wrong command line.
-extern const char* const UsageText;
+// The line after the reason of a wrong command line.
+extern const char* const TryHelpText;
 
 // The text of --help: the usage, the options, the columns of every listing, the exit statuses.
 extern const char* const HelpText;
+
+// The text of --version.
+std::string VersionText();
 
 }  // namespace wthor_dump

@@ -44,12 +44,12 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
-std::string JsonValue(const TValue& cell) {
+std::string JsonValue(const TValue& cell, bool latin1) {
   switch (cell.Kind) {
     case TValueKind::Number:
       return cell.Text;
     case TValueKind::Text:
-      return JsonString(cell.Text);
+      return JsonString(cell.Text, latin1);
     case TValueKind::List: {
       std::string list = "[";
       for (size_t i = 0; i < cell.Items.size(); ++i) {
@@ -62,13 +62,45 @@ std::string JsonValue(const TValue& cell) {
   return "";
 }
 
-std::string PlainValue(const TValue& cell) {
-  return cell.Kind == TValueKind::List ? Joined(cell.Items) : cell.Text;
+std::string PlainValue(const TValue& cell, bool latin1) {
+  if (cell.Kind == TValueKind::List) return Joined(cell.Items);
+  return latin1 && cell.Kind == TValueKind::Text ? Latin1ToUtf8(cell.Text) : cell.Text;
 }
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string ValidUtf8OrLatin1(std::string_view bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length =
+        static_cast<uint8_t>(bytes[i]) < 0x80 ? 1 : Utf8SequenceLength(bytes.substr(i));
+    if (length == 0) {
+      text += Latin1ToUtf8(bytes.substr(i, 1));
+      ++i;
+    } else {
+      text += bytes.substr(i, length);
+      i += length;
+    }
+  }
+  return text;
+}
+
+std::string JsonString(std::string_view text, bool latin1) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const uint8_t c = static_cast<uint8_t>(text[i]);
@@ -84,7 +116,7 @@ std::string JsonString(std::string_view text) {
     } else if (c < 0x20) {
       AppendUnicodeEscape(out, c);
     } else if (c >= 0x80) {
-      const size_t length = Utf8SequenceLength(text.substr(i));
+      const size_t length = latin1 ? 0 : Utf8SequenceLength(text.substr(i));
       if (length == 0) {
         AppendUnicodeEscape(out, c);
       } else {
@@ -126,6 +158,7 @@ void StartTable(TTable& table) {
     case TFormat::Json:
       out << "[\n";
       break;
+    case TFormat::Jsonl:
     case TFormat::Nothing:
       break;
   }
@@ -139,27 +172,29 @@ void WriteRow(TTable& table, const std::vector<TValue>& cells) {
     case TFormat::Text:
       for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += '\t';
-        line += PlainValue(cells[i]);
+        line += PlainValue(cells[i], table.Latin1);
       }
       line += '\n';
       break;
     case TFormat::Csv:
       for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += ',';
-        line += CsvField(PlainValue(cells[i]));
+        line += CsvField(PlainValue(cells[i], table.Latin1));
       }
       line += "\r\n";
       break;
     case TFormat::Json:
-      if (table.Rows > 1) line += ",\n";
+    case TFormat::Jsonl:
+      if (table.Format == TFormat::Json && table.Rows > 1) line += ",\n";
       line += '{';
       for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += ',';
         line += JsonString(table.Columns[i]);
         line += ':';
-        line += JsonValue(cells[i]);
+        line += JsonValue(cells[i], table.Latin1);
       }
       line += '}';
+      if (table.Format == TFormat::Jsonl) line += '\n';
       break;
     case TFormat::Nothing:
       break;

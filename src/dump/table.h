@@ -1,11 +1,13 @@
 // The output formats of wthor-dump: a table of named columns written as tab-separated text, as
 // CSV (RFC 4180: a line of column names, fields quoted when they hold a comma, a quote or a line
-// break, every line ending with CR LF) or as JSON (an array of one object per row, written one
-// object to a line). Rows are written as they come; nothing is kept but the column names.
+// break, every line ending with CR LF), as JSON (an array of one object per row, written one
+// object to a line) or as JSON Lines (one object a line, nothing else). Rows are written as they
+// come; nothing is kept but the column names.
 //
-// Text and CSV write the bytes of a text cell as they are. JSON strings must be Unicode, and
-// WTHOR names are bytes of no declared character set: what is valid UTF-8 is written as it is,
-// every other byte as the character of its Latin-1 value (\u00e9 for the byte 233).
+// WTHOR files store names in ISO-8859-1. A table that decodes them (Latin1) writes every byte of
+// a text cell as the UTF-8 of its Latin-1 character (the byte 233 as "é"). One that does not
+// writes text and CSV cells as their bytes, and JSON strings, which must be Unicode, with what
+// is valid UTF-8 as it is and every other byte as its Latin-1 character (\u00e9).
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,7 @@
 
 namespace wthor_dump {
 
-enum class TFormat { Text, Csv, Json, Nothing };
+enum class TFormat { Text, Csv, Json, Jsonl, Nothing };
 
 enum class TValueKind { Number, Text, List };
 
@@ -30,6 +32,7 @@ struct TTable {
   TFormat Format = TFormat::Text;
   std::ostream* Out = nullptr;
   std::vector<std::string> Columns;
+  bool Latin1 = true;  // text cells decoded from ISO-8859-1 into UTF-8
   size_t Rows = 0;
 };
 
@@ -42,8 +45,15 @@ void WriteRow(TTable& table, const std::vector<TValue>& cells);
 // Writes what comes after the rows: the array's closing (JSON).
 void EndTable(TTable& table);
 
-// `text` as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
+// `text` as a JSON string, quotes included: every byte its Latin-1 character with `latin1`,
+// else valid UTF-8 as it is and every other byte its Latin-1 character.
+std::string JsonString(std::string_view text, bool latin1 = false);
+
+// The UTF-8 of `bytes` read as ISO-8859-1: every byte is the character of its value.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// `bytes` as UTF-8: what is valid UTF-8 as it is, every other byte its Latin-1 character.
+std::string ValidUtf8OrLatin1(std::string_view bytes);
 
 // `text` as a CSV field: quoted, its quotes doubled, when it holds a comma, a quote, CR or LF.
 std::string CsvField(std::string_view text);

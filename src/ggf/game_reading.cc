@@ -17,8 +17,10 @@ TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line) {
   ParseBoard(GetTag(gameText, "BO"), sideToMove, start);
   read.Replay = ReplayMoves(gameText, start, sideToMove, read.Game);
   if (pass == TPass::Export && read.Replay.Complete) {
-    read.Turned = read.Game.Moves[0] != F5;
+    const TSquare first = read.Game.Moves[0];
+    read.Turned = first != F5;
     read.Normalized = NormalizeGame(read.Game);
+    if (read.Normalized) read.Turn = *SymmetryToF5(first);
   }
   return read;
 }

@@ -11,6 +11,7 @@
 #include "game/game_info.h"
 #include "ggf/game_text.h"
 #include "ggf/replay.h"
+#include "othello/symmetry.h"
 
 namespace wthorize {
 
@@ -28,6 +29,8 @@ struct TGameRead {
   bool Normalized = false;
   // Export pass, complete game: the first move was not f5 already.
   bool Turned = false;
+  // The symmetry that turned the moves (its own inverse): the moves as played are its images.
+  TSymmetry Turn = TSymmetry::Identity;
   uint64_t Line = 0;      // the game's line in its file, counted from 1 (0 when not known)
   std::string_view Text;  // a standard game's text, as long as the names' views are valid
 };

@@ -148,8 +148,4 @@ TGameKind ClassifyGame(std::string_view gameText) {
   return size == "8" ? TGameKind::OtherType : TGameKind::OtherBoardSize;
 }
 
-bool IsStandardOthello(std::string_view gameText) {
-  return ClassifyGame(gameText) == TGameKind::Standard;
-}
-
 }  // namespace wthorize

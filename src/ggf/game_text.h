@@ -54,7 +54,4 @@ TGameKind ClassifyGame(std::string_view gameText);
 // The "TY" value is exactly "8".
 bool IsStandardBoard(std::string_view gameText);
 
-// ClassifyGame gives Standard.
-bool IsStandardOthello(std::string_view gameText);
-
 }  // namespace wthorize

@@ -47,12 +47,6 @@ uint16_t ReadMoveText(std::string_view text) {
   return SquareOf(text[0], text[1]);
 }
 
-TSquare ParseMove(std::string_view text) {
-  const uint16_t move = ReadMoveText(text);
-  if (move == UnreadableMove) FailMoveText(text);
-  return TSquare(move);
-}
-
 void FailMoveText(std::string_view text) {
   text = MoveTextBeforeSlash(text);
   const std::string where =

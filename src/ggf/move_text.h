@@ -23,9 +23,6 @@ uint16_t ReadMoveText(std::string_view text);
 // any other byte its code less 64 (modulo 256), as the general reading computes it.
 extern const std::array<uint8_t, 256> ColumnCodes;
 
-// ReadMoveText, with an unreadable row thrown as a failed number conversion (FailMoveText).
-TSquare ParseMove(std::string_view text);
-
 // The text before the first "/": what the failure report quotes.
 std::string_view MoveTextBeforeSlash(std::string_view text);
 

@@ -2,6 +2,8 @@
 // verdict whether it was played to its end. No result tag is ever read.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "game/game_info.h"
@@ -18,6 +20,17 @@ struct TReplay {
   // A move text whose row is no digit stopped the replay: the game cannot be converted.
   bool Unreadable = false;
   std::string_view BadMove;  // that move text, as its tag holds it
+  // What the game can be played again from on bitboards, move by move: the start position
+  // (valid when !StartOnCells: a plain position inside an all-Border frame), the side that
+  // moved first and, bit i set, the stored move i (from 0) played by White.
+  std::array<uint64_t, 2> StartDiscs{};  // Black's, White's
+  bool StartOnCells = false;
+  TSide StartSide = TSide::Black;
+  uint64_t WhiteMoves = 0;
+  // A complete game's final position: White's discs and the empty squares (BlackDiscs is in the
+  // game record).
+  uint8_t FinalWhite = 0;
+  uint8_t FinalEmpty = 0;
 };
 
 // Replays the "]B[" and "]W[" move tags of `gameText` from `start`, `sideToMove` first, storing

@@ -28,9 +28,8 @@ constexpr size_t DecodedCapacity = 1125000;
 
 class TBzip2Parallel final : public TDecodedSource {
  public:
-  TBzip2Parallel(TInputFile file, std::string_view where, unsigned workers,
-                 std::atomic<uint64_t>* bytesRead)
-      : File(std::move(file)), ReadWhere(where), BytesRead(bytesRead), Slots(workers + 2) {
+  TBzip2Parallel(TInputFile file, std::string_view where, unsigned workers)
+      : File(std::move(file)), ReadWhere(where), Slots(workers + 2) {
     try {
       Splitter = std::thread([this] { Split(); });
       for (unsigned i = 0; i < workers; ++i) Workers.emplace_back([this] { Work(); });
@@ -110,7 +109,6 @@ class TBzip2Parallel final : public TDecodedSource {
 
   TInputFile File;
   std::string ReadWhere;
-  std::atomic<uint64_t>* BytesRead;
   std::vector<TSlot> Slots;  // block n in Slots[n % size]
   std::mutex Mutex;
   std::condition_variable Queued, Decoded, Freed;
@@ -176,7 +174,7 @@ class TBzip2Parallel final : public TDecodedSource {
           case TBzip2Splitter::TStep::NeedMore: {
             const size_t n = ReadBlock(File, raw.get(), RawBlock, ReadWhere);
             RawCounted += n;
-            if (BytesRead) BytesRead->fetch_add(n, std::memory_order_relaxed);
+            RawRead.fetch_add(n, std::memory_order_relaxed);
             if (n == 0) splitter.Finish();
             splitter.Append(std::string_view(raw.get(), n));
             if (std::lock_guard lock(Mutex); Stop) return;
@@ -224,7 +222,7 @@ class TBzip2Parallel final : public TDecodedSource {
 
   void StartPlainly() {
     Plain.emplace(StartStreamDecoding(File, TCompression::Bzip2, ReadWhere, RawBlock));
-    Plain->BytesRead = BytesRead;
+    Plain->BytesRead = &RawRead;
     Plain->Uncounted = RawCounted;
     if (!Out) Out.reset(new char[RawBlock]);
   }
@@ -241,8 +239,8 @@ class TBzip2Parallel final : public TDecodedSource {
     File.Unread += RawCounted;  // read again up to the size it had when it was opened
     StartPlainly();
     for (uint64_t skipped = 0; skipped < Delivered;) {
-      const size_t size =
-          DecodeStreamBlock(*Plain, Out.get(), size_t(std::min<uint64_t>(RawBlock, Delivered - skipped)));
+      const size_t size = DecodeStreamBlock(
+          *Plain, Out.get(), size_t(std::min<uint64_t>(RawBlock, Delivered - skipped)));
       if (size == 0) return {};
       skipped += size;
     }
@@ -258,9 +256,8 @@ uint64_t Bzip2ParallelMemory(unsigned workers) {
 }
 
 std::unique_ptr<TDecodedSource> StartBzip2Parallel(TInputFile file, std::string_view where,
-                                                   unsigned workers,
-                                                   std::atomic<uint64_t>* bytesRead) {
-  return std::make_unique<TBzip2Parallel>(std::move(file), where, std::max(workers, 1u), bytesRead);
+                                                   unsigned workers) {
+  return std::make_unique<TBzip2Parallel>(std::move(file), where, std::max(workers, 1u));
 }
 
 }  // namespace wthorize

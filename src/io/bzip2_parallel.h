@@ -23,7 +23,6 @@ inline constexpr uint64_t Bzip2SlotMemory = 1125000 + 4096;
 uint64_t Bzip2ParallelMemory(unsigned workers);
 
 std::unique_ptr<TDecodedSource> StartBzip2Parallel(TInputFile file, std::string_view where,
-                                                   unsigned workers,
-                                                   std::atomic<uint64_t>* bytesRead);
+                                                   unsigned workers);
 
 }  // namespace wthorize

@@ -22,7 +22,7 @@ bool Quiet = false;
 
 // Writes all of `text` to `fd`; 0, or the errno value of the failure (ENOSPC for a write that
 // stored nothing). When `stoppable`, a write interrupted by a stop request gives up with EINTR.
-int WriteAll(std::string_view text, int fd = STDOUT_FILENO, bool stoppable = false) noexcept {
+int WriteFully(std::string_view text, int fd = STDOUT_FILENO, bool stoppable = false) noexcept {
   while (!text.empty()) {
     if (stoppable && StopSignal.load(std::memory_order_relaxed)) return EINTR;
     const ssize_t n = write(fd, text.data(), text.size());
@@ -59,7 +59,7 @@ void ConsoleLine(std::string_view text) {
     *Capture += line;
     return;
   }
-  if (const int error = WriteAll(line, STDOUT_FILENO, true)) {
+  if (const int error = WriteFully(line, STDOUT_FILENO, true)) {
     ThrowIfStopped();
     throw RunFailure(FailureKind::InputOutput, std::string(Where), OsReason(error),
                      std::string("standard output: ") + std::strerror(error));
@@ -72,7 +72,7 @@ void WriteConsoleNow(std::string_view text) noexcept {
     Capture->append(text);
     return;
   }
-  WriteAll(text);
+  WriteFully(text);
 }
 
 void QuietConsole(bool quiet) { Quiet = quiet; }
@@ -84,7 +84,7 @@ void WriteErrorNow(std::string_view text) noexcept {
     ErrorCapture->append(text);
     return;
   }
-  WriteAll(text, STDERR_FILENO);
+  WriteFully(text, STDERR_FILENO);
 }
 
 void CaptureErrors(std::string* sink) { ErrorCapture = sink; }

@@ -45,6 +45,11 @@ class TDecodedSource {
   virtual std::string_view Next() = 0;
   // Stops and joins the threads, closes the file and reports a failed close.
   virtual void Close(std::string_view where) = 0;
+  // The raw bytes of the file read so far (by the decoding threads), for progress.
+  uint64_t RawBytesRead() const { return RawRead.load(std::memory_order_relaxed); }
+
+ protected:
+  std::atomic<uint64_t> RawRead{0};
 };
 
 // The bytes a file of `kind` may take while decoded ahead with `threads`, beside the reader's.
@@ -55,11 +60,9 @@ uint64_t DecodingAheadMemory(TCompression kind, unsigned threads);
 unsigned Bzip2Workers(unsigned threads);
 
 // Starts decoding `file`, just opened (it is read from its start); `where` is the reading's
-// place as ReadBlock takes it; raw bytes read are added to *bytesRead when given (from the
-// decoding threads). `threads` (at least 2) is what the file may keep busy. Decodes on the
-// reader's thread when no thread can be started.
+// place as ReadBlock takes it. `threads` (at least 2) is what the file may keep busy. Decodes
+// on the reader's thread when no thread can be started.
 std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
-                                                   std::string_view where, unsigned threads,
-                                                   std::atomic<uint64_t>* bytesRead = nullptr);
+                                                   std::string_view where, unsigned threads);
 
 }  // namespace wthorize

@@ -9,17 +9,31 @@ RunFailure::RunFailure(FailureKind kind, std::string where, std::string message,
                        std::string brief)
     : Kind(kind), Where(std::move(where)), Message(std::move(message)), Brief(std::move(brief)) {}
 
+std::string FileAction(std::string_view where, std::string_view verb, std::string_view name) {
+  std::string text(where);
+  text += " while ";
+  text += verb;
+  text += ' ';
+  text += Quoted(name);
+  return text;
+}
+
+void FailFileCall(std::string_view where, std::string_view verb, std::string_view name) {
+  const int error = errno;
+  FailFile(where, verb, name, error);
+}
+
+void FailIoCall(std::string_view where, std::string_view verb, std::string_view name) {
+  const int error = errno;
+  FailIo(FileAction(where, verb, name), error);
+}
+
 void FailFile(std::string_view where, std::string_view verb, std::string_view name, int error) {
   // "creating" -> "create", "writing" -> "write", "listing" -> "list", ...
   std::string action(verb.substr(0, verb.size() >= 3 ? verb.size() - 3 : 0));
   if (action == "creat" || action == "clos" || action == "replac" || action == "writ")
     action += 'e';
-  std::string place(where);
-  place += " while ";
-  place += verb;
-  place += ' ';
-  place += Quoted(name);
-  throw RunFailure(FailureKind::InputOutput, std::move(place), OsReason(error),
+  throw RunFailure(FailureKind::InputOutput, FileAction(where, verb, name), OsReason(error),
                    "cannot " + action + " " + std::string(name) + ": " + std::strerror(error));
 }
 

@@ -32,10 +32,19 @@ struct RunFailure : std::exception {
 // "cannot VERB name: " and the operating system's words.
 [[noreturn]] void FailFile(std::string_view where, std::string_view verb, std::string_view name,
                            int error);
+// FailFile for the errno value of the file call that has just failed: what follows every failed
+// open, read, write, close, ... . Reads errno before it builds anything.
+[[noreturn]] void FailFileCall(std::string_view where, std::string_view verb, std::string_view name);
+// FailIo at FileAction(where, verb, name) for the errno value of the call that has just failed,
+// without the "cannot ..." line of FailFile: for a call on a file the run made for itself.
+[[noreturn]] void FailIoCall(std::string_view where, std::string_view verb, std::string_view name);
 // Throws an input/output failure with a reason of the program's own.
 [[noreturn]] void FailIo(std::string_view where, std::string_view message);
 // Throws a failed number conversion.
 [[noreturn]] void FailNumber(std::string_view where, std::string_view message);
+
+// The report's place of a file operation: `where` while `verb` "name".
+std::string FileAction(std::string_view where, std::string_view verb, std::string_view name);
 
 // The operating system's reason for errno value `error`, in the words the report uses.
 std::string OsReason(int error);

@@ -85,14 +85,13 @@ std::string RandomLetters() {
   return letters;
 }
 
-void WriteAll(TOutputFile& file, const char* data, size_t size, std::string_view where) {
+// One write(2) of all `size` bytes: a short write counts as a full disk, since a regular file
+// takes a whole block or reports why not.
+void WriteOnce(TOutputFile& file, const char* data, size_t size, std::string_view where) {
   ssize_t n;
   do n = write(file.Fd, data, size);
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailFile(where, "writing", file.Name, error);
-  }
+  if (n < 0) FailFileCall(where, "writing", file.Name);
   if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
 }
 
@@ -110,15 +109,6 @@ std::string_view KindOfEntry(mode_t mode) {
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileAction(std::string_view where, std::string_view verb, std::string_view name) {
-  std::string text(where);
-  text += " while ";
-  text += verb;
-  text += ' ';
-  text += Quoted(name);
-  return text;
 }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
@@ -165,10 +155,7 @@ TOutputFile CreateOutputFile(std::string_view name, std::string_view where) {
   TOutputFile file;
   file.Name = std::string(name);
   file.Fd = OpenForWriting(file.Name, false);
-  if (file.Fd < 0) {
-    const int error = errno;
-    FailFile(where, "creating", name, error);
-  }
+  if (file.Fd < 0) FailFileCall(where, "creating", name);
   return file;
 }
 
@@ -197,8 +184,7 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
     if (file.Fd >= 0) {
       file.Temporary = std::move(temporary);
     } else if (errno != EEXIST || attempt == 100) {
-      const int error = errno;
-      FailFile(where, "creating", name, error);
+      FailFileCall(where, "creating", name);
     }
   }
   return file;
@@ -216,7 +202,7 @@ void WriteBlock(TOutputFile& file, const void* data, size_t size, std::string_vi
     file.Memory->append(static_cast<const char*>(data), size);
     return;
   }
-  WriteAll(file, static_cast<const char*>(data), size, where);
+  WriteOnce(file, static_cast<const char*>(data), size, where);
 }
 
 void AppendBlock(TOutputFile& file, const void* data, size_t size, std::string_view where) {
@@ -234,7 +220,7 @@ void FlushOutputFile(TOutputFile& file, std::string_view where) {
   // Cleared first: after a failed write nothing of it is tried again by a later flush.
   std::string pending;
   pending.swap(file.Pending);
-  WriteAll(file, pending.data(), pending.size(), where);
+  WriteOnce(file, pending.data(), pending.size(), where);
   pending.clear();
   file.Pending.swap(pending);
 }
@@ -249,10 +235,7 @@ void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t s
   ssize_t n;
   do n = pwrite(file.Fd, data, size, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailFile(where, "writing", file.Name, error);
-  }
+  if (n < 0) FailFileCall(where, "writing", file.Name);
   if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
 }
 
@@ -261,25 +244,16 @@ void CloseOutputFile(TOutputFile& file, std::string_view where) {
   FlushOutputFile(file, where);
   int fd = file.Fd;
   file.Fd = -1;
-  if (close(fd) != 0) {
-    const int error = errno;
-    FailFile(where, "closing", file.Name, error);
-  }
+  if (close(fd) != 0) FailFileCall(where, "closing", file.Name);
 }
 
 TInputFile OpenInputFile(std::string_view name, std::string_view where) {
   TInputFile file;
   file.Name = std::string(name);
   file.Fd = open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (file.Fd < 0) {
-    const int error = errno;
-    FailFile(where, "opening", name, error);
-  }
+  if (file.Fd < 0) FailFileCall(where, "opening", name);
   struct stat info;
-  if (fstat(file.Fd, &info) != 0) {
-    const int error = errno;
-    FailFile(where, "opening", name, error);
-  }
+  if (fstat(file.Fd, &info) != 0) FailFileCall(where, "opening", name);
   if (!S_ISREG(info.st_mode)) FailIo(FileAction(where, "opening", name), KindOfEntry(info.st_mode));
   file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
@@ -292,10 +266,7 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
   ssize_t n;
   do n = read(file.Fd, buffer, capacity);
   while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    const int error = errno;
-    FailFile(where, "reading", file.Name, error);
-  }
+  if (n < 0) FailFileCall(where, "reading", file.Name);
   file.Unread -= static_cast<uint64_t>(n);
   return static_cast<size_t>(n);
 }
@@ -303,10 +274,7 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
 void CloseInputFile(TInputFile& file, std::string_view where) {
   int fd = file.Fd;
   file.Fd = -1;
-  if (fd >= 0 && close(fd) != 0) {
-    const int error = errno;
-    FailFile(where, "closing", file.Name, error);
-  }
+  if (fd >= 0 && close(fd) != 0) FailFileCall(where, "closing", file.Name);
 }
 
 }  // namespace wthorize

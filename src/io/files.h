@@ -111,7 +111,4 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
 // Closes and reports a failed close.
 void CloseInputFile(TInputFile& file, std::string_view where);
 
-// The report's place of a file operation: `where` while `verb` "name".
-std::string FileAction(std::string_view where, std::string_view verb, std::string_view name);
-
 }  // namespace wthorize

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/failure.h"
+
 namespace wthorize {
 
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
@@ -47,13 +49,19 @@ size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where)
 void StartDecodingInput(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1 && !stream.Ahead)
     stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
-                                      stream.DecodeThreads, stream.BytesRead);
+                                      stream.DecodeThreads);
 }
 
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1) {
     StartDecodingInput(stream, where);
-    return stream.Ahead->Next();
+    const std::string_view block = stream.Ahead->Next();
+    if (stream.BytesRead) {
+      const uint64_t raw = stream.Ahead->RawBytesRead();
+      stream.BytesRead->fetch_add(raw - stream.RawCounted, std::memory_order_relaxed);
+      stream.RawCounted = raw;
+    }
+    return block;
   }
   if (stream.InMemory) {
     size_t size = stream.Memory.size();

@@ -40,10 +40,12 @@ struct TInputStream {
   // When set, the raw bytes read are added here (from whichever thread reads), for progress.
   std::atomic<uint64_t>* BytesRead = nullptr;
   // A compressed file decoded on threads of its own (io/decoding_ahead.h), which then owns the
-  // file: started by the first read, or by StartDecodingInput.
+  // file: started by the first read, or by StartDecodingInput. Its raw bytes are added to
+  // BytesRead as its blocks are read.
   TCompression Compression = TCompression::None;
   unsigned DecodeThreads = 1;
   std::unique_ptr<TDecodedSource> Ahead;
+  uint64_t RawCounted = 0;
 };
 
 // Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
@@ -53,8 +55,8 @@ TInputStream OpenInputStream(std::string_view name, std::string_view where,
                              TCompression compression = TCompression::None,
                              unsigned decodeThreads = 1);
 
-// Starts the decoding threads of a stream opened with decodeThreads above 1 (once BytesRead is
-// set), so that the file is decoded before its first read; does nothing for another stream.
+// Starts the decoding threads of a stream opened with decodeThreads above 1, so that the file is
+// decoded before its first read; does nothing for another stream.
 void StartDecodingInput(TInputStream& stream, std::string_view where);
 
 // A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last

@@ -65,19 +65,19 @@ TOutputLock::~TOutputLock() {
 void TOutputLock::Add(const std::string& directory, std::string_view output,
                       std::string_view where) {
   struct stat place;
-  if (stat(directory.c_str(), &place) != 0) {
-    const int error = errno;
-    FailFile(where, "creating", output, error);
-  }
+  if (stat(directory.c_str(), &place) != 0) FailFileCall(where, "creating", output);
   for (const THeld& held : Held_)
     if (held.Device == place.st_dev && held.Inode == place.st_ino) return;
   const std::string path = LockPathIn(directory);
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) {
-      const int error = errno;
-      FailFile(where, "creating", output, error);
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+    // Another user's lock file (a shared directory): a lock is taken on a file read alone.
+    if (fd < 0 && errno == EACCES) {
+      fd = open(path.c_str(), O_RDONLY | Flags);
+      if (fd < 0) errno = EACCES;  // the directory's reason, not the missing file's
     }
+    if (fd < 0) FailFileCall(where, "creating", output);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       const std::string holder = error == EWOULDBLOCK ? HolderOf(fd) : "";

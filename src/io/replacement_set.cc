@@ -90,8 +90,7 @@ void GiveRightsOfReplaced(TOutputFile& file) {
   } else if (fchmod(file.Fd, CreationMode()) == 0) {
     return;
   }
-  const int error = errno;
-  FailFile(file.Where, "replacing", file.Name, error);
+  FailFileCall(file.Where, "replacing", file.Name);
 }
 
 std::string JournalText(const std::vector<TJournalEntry>& entries) {
@@ -290,6 +289,14 @@ void RemoveLeftovers(const std::string& directory) {
   }
 }
 
+[[noreturn]] void FailSameFile(std::string_view where, const std::string& name,
+                               const std::string& other) {
+  throw RunFailure(FailureKind::InputOutput, FileAction(where, "creating", name),
+                   "It is the same file as " + Quoted(other),
+                   name + " and " + other +
+                       " are the same file, which cannot hold both outputs; nothing was changed");
+}
+
 // The identity an output is compared by: the file itself where it exists, else its path.
 struct TOutputIdentity {
   bool Exists = false;
@@ -326,11 +333,7 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
                             ? mine.Device == other.Device && mine.Inode == other.Inode
                             : !mine.Exists && !other.Exists && mine.Path == other.Path;
       if (!same || mine.InPlace) continue;  // /dev/null for both, say: nothing is replaced
-      throw RunFailure(FailureKind::InputOutput, FileAction(where, "creating", names[i]),
-                       "It is the same file as " + Quoted(names[j]),
-                       names[i] + " and " + names[j] +
-                           " are the same file, which cannot hold both outputs; nothing was "
-                           "changed");
+      FailSameFile(where, names[i], names[j]);
     }
   }
   TPreparedOutputs prepared;
@@ -376,19 +379,25 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
     }
     GiveRightsOfReplaced(*file);
     struct stat info;
-    if (fsync(file->Fd) != 0 || fstat(file->Fd, &info) != 0) {
-      const int error = errno;
-      FailFile(file->Where, "writing", file->Name, error);
-    }
+    if (fsync(file->Fd) != 0 || fstat(file->Fd, &info) != 0)
+      FailFileCall(file->Where, "writing", file->Name);
     const int fd = std::exchange(file->Fd, -1);
-    if (close(fd) != 0) {
-      const int error = errno;
-      FailFile(file->Where, "closing", file->Name, error);
-    }
+    if (close(fd) != 0) FailFileCall(file->Where, "closing", file->Name);
     entries.push_back({AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target),
                        info.st_dev, info.st_ino});
     replaced.push_back(file);
   }
+  // Outputs made during the run (a database per year) were not compared when the run began:
+  // two that are one file would replace each other.
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      struct stat mine, other;
+      const bool same = entries[i].Target == entries[j].Target ||
+                        (stat(entries[i].Target.c_str(), &mine) == 0 &&
+                         stat(entries[j].Target.c_str(), &other) == 0 &&
+                         mine.st_dev == other.st_dev && mine.st_ino == other.st_ino);
+      if (same) FailSameFile(replaced[i]->Where, replaced[i]->Name, replaced[j]->Name);
+    }
   // The last moment a stop leaves the old outputs; from the journal on the commit is finished.
   ThrowIfStopped();
   if (entries.empty()) return;

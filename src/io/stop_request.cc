@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <initializer_list>
+
 namespace wthorize {
 
 std::atomic<int> StopSignal{0};

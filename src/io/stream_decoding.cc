@@ -1,5 +1,6 @@
 #include "io/stream_decoding.h"
 
+#include "io/failure.h"
 
 namespace wthorize {
 

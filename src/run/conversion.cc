@@ -14,11 +14,14 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/inputs_ahead.h"
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
+#include "run/game_scores.h"
 #include "run/game_year.h"
 #include "wthor/game_database.h"
+#include "wthor/layout.h"
 #include "wthor/player_file.h"
 #include "wthor/tournament_file.h"
 
@@ -32,11 +35,12 @@ constexpr std::string_view Where = "the conversion run";
 constexpr uint64_t GamesPerTick = 4096;
 
 // Reads the input with every game's effects; what it found is counted by them (CommitGame).
-void ScanInput(TConversionState& state, const TInput& input, unsigned jobs) {
+// Its file comes from `ahead`, which decodes the next archives while this one is read.
+void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
+               unsigned jobs) {
   const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
-  TInputStream stream = input.Text
-                            ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                            : OpenInputStream(input.Name, ScanWhere, input.Compression, jobs);
+  TInputStream stream =
+      input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
   ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
@@ -48,6 +52,11 @@ TOutputFile& RecordsFile(TConversionState& state) {
 }
 
 uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
+
+// The header's depth of the theoretical scores.
+uint8_t HeaderDepth(const TRunOptions& options) {
+  return static_cast<uint8_t>(options.TheoreticalDepth > 0 ? options.TheoreticalDepth : 1);
+}
 
 std::string PlayersName(const TRunOptions& options) {
   return options.PlayersName.empty() ? PlayerFileName : options.PlayersName;
@@ -85,7 +94,7 @@ void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
   if (database.Memory || lseek(database.Fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
   const char* directory = std::getenv("TMPDIR");
   const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
-  if (fd < 0) FailIo(FileAction(Where, "creating a temporary file for", database.Name), errno);
+  if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
   spool.Fd = fd;
   spool.Name = database.Name;
   spooled = true;
@@ -93,36 +102,43 @@ void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
 
 // At the end: the count into the header, or the header and the spooled records written.
 void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int32_t count,
-                    uint16_t gamesYear) {
+                    uint16_t gamesYear, uint8_t depth) {
   if (!spooled) return RewriteGameCount(database, count);
   FlushGameRecords(spool);
-  WriteGameFileHeader(database, count, gamesYear);
+  WriteGameFileHeader(database, count, gamesYear, depth);
   const std::unique_ptr<char[]> block(new char[OutputBlockSize]);
   for (off_t at = 0;;) {
     ssize_t n;
     do n = pread(spool.Fd, block.get(), OutputBlockSize, at);
     while (n < 0 && errno == EINTR);
-    if (n < 0) FailIo(FileAction(Where, "reading back the records of", database.Name), errno);
+    if (n < 0) FailIoCall(Where, "reading back the records of", database.Name);
     if (n == 0) return;
     AppendBlock(database, block.get(), static_cast<size_t>(n), Where);
     at += n;
   }
 }
 
-// The file that takes the record of a complete game: the database, or with ByYear the database
-// of its year, made with its header when its first game is met.
-TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
-  if (!state.Options || !state.Options->ByYear) return RecordsFile(state);
+// ByYear: the database of the year of a complete game, made with its header when its first
+// game is met.
+TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
   const uint16_t year = YearOfGame(state, game);
   const auto [at, added] = state.YearDatabases.try_emplace(year);
   TYearDatabase& database = at->second;
   if (added) {
     database.File = CreateReplacement(GameDatabaseNameOf(year), Where);
     SpoolWhenNeeded(database.File, database.Spool, database.Spooled);
-    if (!database.Spooled) WriteGameFileHeader(database.File, 0, year);
+    if (!database.Spooled) WriteGameFileHeader(database.File, 0, year, HeaderDepth(*state.Options));
   }
   ++database.Count;
   return database.Spooled ? database.Spool : database.File;
+}
+
+// The file that takes the record of a complete game (the one database, on the path of every
+// game, apart from the databases by year).
+inline TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+  if (state.Options && state.Options->ByYear) [[unlikely]]
+    return YearRecordsFile(state, game);
+  return RecordsFile(state);
 }
 
 void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
@@ -153,6 +169,10 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
                    int32_t& passedOver) {
   int32_t total = 0;
   if (state.Progress) StartProgressPass(*state.Progress, "reading", 0);
+  std::vector<TInputToRead> files;
+  for (const TInput& input : inputs)
+    files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
+  TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
     reads.emplace_back();
@@ -162,7 +182,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     state.Place->File = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
-      ScanInput(state, input, state.Options->Jobs);
+      ScanInput(state, input, ahead, i, state.Options->Jobs);
     } catch (const RunFailure& failure) {
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
@@ -170,6 +190,8 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
       ++passedOver;
     }
     state.Place->File.clear();
+    // The input's records are written before its line, as without the solving.
+    if (state.Solving) state.Solving->Drain();
     const int32_t count = reads.back().Complete;
     // The file's records are on the disk before its line: a full disk fails within the file.
     WriteDatabase(state, [&] {
@@ -209,19 +231,6 @@ int32_t PrintExportLines(const TConversionState& state, const std::vector<TInput
   return total;
 }
 
-// The bytes to read, from the sizes of the files (decoded archives count by their own size).
-uint64_t TotalBytes(const std::vector<TInput>& inputs) {
-  uint64_t total = 0;
-  for (const TInput& input : inputs) {
-    struct stat info;
-    if (input.Text)
-      total += input.Text->size();
-    else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      total += static_cast<uint64_t>(info.st_size);
-  }
-  return total;
-}
-
 // One line for what the run did about a commit that a killed run left half done.
 void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
   for (const bool finished : {true, false}) {
@@ -245,7 +254,41 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   WriteErrorNow(Shown(line) + "\n");
 }
 
+// The record of a complete game whose scores change before it is written: the standard rule's
+// score, and the theoretical score solved in the solving stage or taken as it is. The file it
+// goes to is chosen now, in input order.
+void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
+  const TRunOptions& options = *state.Options;
+  TOutputFile* file = nullptr;
+  WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
+  if (!file) {
+    RegisterPlayer(state.Players, game.Game.BlackName);
+    RegisterPlayer(state.Players, game.Game.WhiteName);
+    return;
+  }
+  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
+  if (options.EmptiesToWinner)
+    record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
+  if (!state.Solving) return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
+  if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
+  record[RecordTheoreticalScore] = scores.StandardBlack;
+  state.Solving->AddReady(record, file);
+}
+
 }  // namespace
+
+uint64_t TotalBytes(const std::vector<TInput>& inputs) {
+  uint64_t total = 0;
+  for (const TInput& input : inputs) {
+    struct stat info;
+    if (input.Text)
+      total += input.Text->size();
+    else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      total += static_cast<uint64_t>(info.st_size);
+  }
+  return total;
+}
 
 void CommitGame(TConversionState& state, const TGameRead& game) {
   ThrowIfStopped();
@@ -261,6 +304,7 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     }
     FailMoveText(game.Replay.BadMove);
   }
+  if (options && options->SolveOnly) return;
   // A game met before, byte for byte, has had all its effects: its names are registered.
   const bool duplicate =
       game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
@@ -280,6 +324,8 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     RegisterPlayer(state.Players, game.Game.WhiteName);
     return;
   }
+  if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
+    return WriteScoredRecord(state, game);
   WriteDatabase(state,
                 [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
   // A database of its year that could not be made or written: the names still count.
@@ -291,6 +337,10 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
 
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
                          const TRunOptions& options) {
+  // A cache that cannot be used ends the run before anything is read.
+  std::optional<TSolveCache> cache;
+  if (options.TheoreticalDepth > 0 && !options.SolveCache.empty())
+    cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
   TConversionState state;
   state.Options = &options;
   TRunPlace place;  // where the run is, also when the caller does not ask
@@ -323,7 +373,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   // However the run ends, the progress line does not stay on the terminal.
   struct TClearAtEnd {
     TProgress& Progress;
-    ~TClearAtEnd() { EndProgress(Progress); }
+    ~TClearAtEnd() { ClearProgress(Progress); }
   } clearAtEnd{progress};
   if (options.Progress) {
     progress.On = true;
@@ -335,12 +385,25 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (!options.ByYear) {
     SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
     if (!state.Spooled)
-      WriteDatabase(state, [&] { WriteGameFileHeader(state.Database, 0, HeaderYear(options)); });
+      WriteDatabase(state, [&] {
+        WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
+      });
+  }
+  std::optional<TSolvingStage> solving;
+  if (options.TheoreticalDepth > 0) {
+    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
+                    [&](const TWthorGameRecord& record, TOutputFile& file) {
+                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
+                    });
+    state.Solving = &*solving;
+    progress.Solving = true;
+    progress.SolveStart = std::chrono::steady_clock::now();
   }
   std::vector<TInputRead> reads;
   reads.reserve(inputs.size());
   TRunResult result;
   const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
+  if (cache) cache->Commit();
   ClearProgress(progress);
   ConsoleLine("Exporting #" + std::to_string(total) +
               " GGS games (8x8 standard) to WTHOR database");
@@ -353,14 +416,16 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   std::vector<TOutputFile*> databases;
   if (options.ByYear) {
     for (auto& [year, database] : state.YearDatabases) {
-      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year);
+      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
+                     HeaderDepth(options));
       FlushGameRecords(database.File);
       databases.push_back(&database.File);
       ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
                   " games");
     }
   } else {
-    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options));
+    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
+                   HeaderDepth(options));
     FlushGameRecords(state.Database);
     databases.push_back(&state.Database);
   }
@@ -389,7 +454,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
   CommitReplacements(committed);
-  EndProgress(progress);
+  ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) {
     std::vector<std::string> names;
     for (const TInput& input : inputs) names.push_back(input.Name);

@@ -27,6 +27,7 @@
 #include "io/decompress.h"
 #include "io/files.h"
 #include "run/progress.h"
+#include "run/theoretical.h"
 #include "run/stats.h"
 #include "run/unique_games.h"
 #include "wthor/player_table.h"
@@ -88,6 +89,17 @@ struct TRunOptions {
   // Called after each section's closing line ("Exporting #", the exported total) with its total
   // and the player table as it then stands (fuzzing: what the outputs alone do not show).
   std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
+  // 1..30: each record's theoretical score is Black's score after perfect play from the game's
+  // position at that many empty squares (run/game_scores.h), and the header's depth is this; 0:
+  // the theoretical score is the actual one, at depth 1.
+  int TheoreticalDepth = 0;
+  // Black's actual score counts the empty squares for the winner (half of them on a draw).
+  bool EmptiesToWinner = false;
+  std::string SolveCache;  // the solve cache file (solve_cache/solve_cache.h), when given
+  // Only solve and keep in the cache the positions of shard Shard (0..Shards - 1): a game's
+  // only effect is the failure or the line of an unreadable move; no outputs.
+  bool SolveOnly = false;
+  uint32_t Shard = 0, Shards = 1;
 };
 
 // What the read of one input found, for its lines in the export section of the report.
@@ -116,6 +128,7 @@ struct TConversionState {
   TInputRead* Read = nullptr;     // what the read of the current input found
   TProgress* Progress = nullptr;
   TRunPlace* Place = nullptr;  // the input being read (RunConversion always sets it)
+  TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
   size_t Input = 0;            // the index of the input being read
   // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
   // unnamed temporary file copied behind the header at the end.
@@ -145,6 +158,14 @@ struct TRunResult {
 // outputs in the working directory stay as they were before the run.
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
                          const TRunOptions& options = {});
+
+// Solves the positions of shard options.Shard of every complete game of the inputs at depth
+// options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
+// writes neither output. Prints its own report.
+void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+
+// The bytes to read, from the sizes of the inputs (decoded archives count by their own size).
+uint64_t TotalBytes(const std::vector<TInput>& inputs);
 
 // The same over a fixed list.
 TRunResult RunConversion(const std::vector<TInput>& inputs, const TOutputs& outputs = {},

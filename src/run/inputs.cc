@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,13 +31,12 @@ std::string_view PlainNameOf(std::string_view name) { return name.substr(0, name
 bool MatchesGgf(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".ggf"); }
 
 TCompression CompressionOfBytes(std::string_view first) {
-  if (first.size() >= 2 && first[0] == '\x1F' && first[1] == '\x8B') return TCompression::Gzip;
-  if (first.size() >= 4 && first.substr(0, 3) == "BZh" && first[3] >= '1' && first[3] <= '9')
+  static constexpr char Xz[] = {'\xFD', '7', 'z', 'X', 'Z', '\0'};
+  const char* at = first.data();
+  if (first.size() >= 2 && at[0] == '\x1F' && at[1] == '\x8B') return TCompression::Gzip;
+  if (first.size() >= 4 && std::memcmp(at, "BZh", 3) == 0 && at[3] >= '1' && at[3] <= '9')
     return TCompression::Bzip2;
-  if (first.size() >= 6 && first.substr(0, 6) == std::string_view("\xFD"
-                                                                  "7zXZ\0",
-                                                                  6))
-    return TCompression::Xz;
+  if (first.size() >= sizeof Xz && std::memcmp(at, Xz, sizeof Xz) == 0) return TCompression::Xz;
   return TCompression::None;
 }
 
@@ -69,10 +69,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
   std::vector<std::string> names;
   size_t leftOut = 0;
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
-  if (!directory) {
-    const int error = errno;
-    FailFile(Where, "listing", shownAs, error);
-  }
+  if (!directory) FailFileCall(Where, "listing", shownAs);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(directory.get());
@@ -83,10 +80,7 @@ std::vector<TInput> ListGgfInputs(std::string_view shownAs, bool decompress, boo
       ++leftOut;
   }
   // readdir ends the listing with a null both at its end and on an error; only errno tells.
-  if (errno != 0) {
-    const int error = errno;
-    FailFile(Where, "listing", shownAs, error);
-  }
+  if (errno != 0) FailFileCall(Where, "listing", shownAs);
   if (compressedLeftOut) *compressedLeftOut = leftOut;
   if (sorted) std::sort(names.begin(), names.end());  // std::string orders as unsigned bytes
   std::vector<TInput> inputs;

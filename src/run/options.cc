@@ -152,6 +152,38 @@ constexpr TOption Options[] = {
    },
    "read games on N threads (default: the processors available; 1: the main thread "
    "alone)"},
+  {"theoretical", 0, TArgument::Required, "DEPTH",
+   [](TCommandLine& l, std::string_view a, std::string& e) {
+     unsigned long depth = 0;
+     if (!ParseNumber(a, MaxTheoreticalDepth, depth) || depth == 0)
+       return BadValue(e, "theoretical", "a depth from 1 to 30", a);
+     l.Theoretical = static_cast<int>(depth);
+     return true;
+   },
+   "theoretical scores by perfect play from the position with DEPTH (1 to 30) empty "
+   "squares, on every job thread; the header's depth is DEPTH"},
+  {"empties-to-winner", 0, TArgument::None, nullptr,
+   [](TCommandLine& l, std::string_view, std::string&) { return l.EmptiesToWinner = true; },
+   "Black's score gives the empty squares of a game that ended early to the winner (half "
+   "of them on a draw)"},
+  {"solve-cache", 0, TArgument::Required, "FILE",
+   [](TCommandLine& l, std::string_view a, std::string& e) {
+     if (a.empty()) return NotEmpty(e, "solve-cache", "a file");
+     l.SolveCache = a;
+     return true;
+   },
+   "with --theoretical: keep every solved position in FILE (SQLite) and solve only what it "
+   "lacks; a stopped run resumes there"},
+  {"solve-only", 0, TArgument::None, nullptr,
+   [](TCommandLine& l, std::string_view, std::string&) { return l.SolveOnly = true; },
+   "with --theoretical and --solve-cache: solve the positions into the cache; no outputs"},
+  {"shard", 0, TArgument::Required, "K/N",
+   [](TCommandLine& l, std::string_view a, std::string& e) {
+     if (!ParseShard(a, l.Shard, l.Shards))
+       return BadValue(e, "shard", "K/N with 1 <= K <= N <= 1000000", a);
+     return true;
+   },
+   "with --solve-only: solve only the K-th of N parts of the positions"},
   {"quiet", 'q', TArgument::None, nullptr,
    [](TCommandLine& l, std::string_view, std::string&) { return l.Quiet = true; },
    "print no report on standard output (the lines on standard error stay, a failure's "
@@ -165,7 +197,26 @@ constexpr TOption Options[] = {
 };
 // clang-format on
 
-static_assert(MaxJobs == 1024 && TournamentNameLimit == 25, "the messages above name them");
+static_assert(MaxJobs == 1024 && TournamentNameLimit == 25 && MaxTheoreticalDepth == 30 &&
+                  MaxShards == 1000000,
+              "the messages above name them");
+
+// The options that only make sense beside others.
+bool CheckSolveOptions(const TCommandLine& line, std::string& error) {
+  if (line.SolveOnly && (line.Theoretical == 0 || line.SolveCache.empty())) {
+    error = "option '--solve-only' needs '--theoretical' and '--solve-cache'";
+    return false;
+  }
+  if (line.Shards > 1 && !line.SolveOnly) {
+    error = "option '--shard' needs '--solve-only'";
+    return false;
+  }
+  if (!line.SolveCache.empty() && line.Theoretical == 0) {
+    error = "option '--solve-cache' needs '--theoretical'";
+    return false;
+  }
+  return true;
+}
 
 const TOption* ShortOption(char letter) {
   for (const TOption& option : Options)
@@ -192,7 +243,7 @@ bool ParseLong(const std::vector<std::string>& args, size_t& i, TCommandLine& li
     if (candidate.substr(0, name.size()) == name) prefixed.push_back(&option);
   }
   if (!found) {
-    if (prefixed.empty()) {
+    if (prefixed.empty() || name.empty()) {
       error = "unrecognized option '" + Shown(word) + "'";
       return false;
     }
@@ -282,6 +333,17 @@ void AppendWrapped(std::string& out, std::string_view text, size_t column, size_
 
 }  // namespace
 
+bool ParseShard(std::string_view text, uint32_t& shard, uint32_t& shards) {
+  const size_t slash = text.find('/');
+  unsigned long k = 0, n = 0;
+  if (slash == std::string_view::npos || !ParseNumber(text.substr(0, slash), MaxShards, k) ||
+      !ParseNumber(text.substr(slash + 1), MaxShards, n) || k == 0 || k > n)
+    return false;
+  shard = static_cast<uint32_t>(k - 1);
+  shards = static_cast<uint32_t>(n);
+  return true;
+}
+
 bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
                       std::string& error) {
   bool optionsEnded = false;
@@ -297,7 +359,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
       return false;
     }
   }
-  return true;
+  return CheckSolveOptions(line, error);
 }
 
 std::string UsageText() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/stats.h"
@@ -36,6 +37,11 @@ struct TCommandLine {
   std::string Database;          // --database: the database's name ("" for GGS_YYYY.wtb)
   std::string Players;           // --players: the player file's name ("" for GGS.JOU)
   std::optional<std::string> Tournament;  // --tournament: also GGS.TRN with this name
+  int Theoretical = 0;             // --theoretical DEPTH, 1..MaxTheoreticalDepth; 0: not given
+  bool EmptiesToWinner = false;    // --empties-to-winner
+  std::string SolveCache;          // --solve-cache FILE
+  bool SolveOnly = false;          // --solve-only
+  uint32_t Shard = 0, Shards = 1;  // --shard K/N: K - 1 and N
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason in `error`, for an
@@ -53,6 +59,13 @@ inline constexpr const char* UsageHint = "Try 'wthorize --help' for more informa
 
 // The largest -j accepted.
 inline constexpr unsigned MaxJobs = 1024;
+
+// The deepest --theoretical and the most shards accepted.
+inline constexpr int MaxTheoreticalDepth = 30;
+inline constexpr uint32_t MaxShards = 1000000;
+
+// Reads "K/N" with 1 <= K <= N <= MaxShards into K - 1 and N.
+bool ParseShard(std::string_view text, uint32_t& shard, uint32_t& shards);
 
 // The longest tournament name: a record of 26 bytes keeps its zero byte.
 inline constexpr size_t TournamentNameLimit = 25;

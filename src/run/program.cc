@@ -147,6 +147,10 @@ void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
+    if (options.SolveOnly) {
+      RunSolveOnly(list, options);
+      return ExitComplete;
+    }
     const TRunResult result = RunConversion(list, {}, options);
     return result.InputsPassedOver > 0 ? ExitInputsPassedOver : ExitComplete;
   } catch (const RunFailure& caught) {
@@ -221,6 +225,12 @@ int RunWthorize(const std::vector<std::string>& args) {
   options.DatabaseName = line.Database;
   options.PlayersName = line.Players;
   options.Tournament = line.Tournament;
+  options.TheoreticalDepth = line.Theoretical;
+  options.EmptiesToWinner = line.EmptiesToWinner;
+  options.SolveCache = line.SolveCache;
+  options.SolveOnly = line.SolveOnly;
+  options.Shard = line.Shard;
+  options.Shards = line.Shards;
   if (!line.PlayersFrom.empty()) {
     std::string bytes, reason;
     std::vector<std::string> names;

@@ -48,12 +48,26 @@ std::string ProgressText(const TProgress& progress, double seconds, double passS
   double part =
       whole > 0 ? (double(total) * progress.PassIndex + double(std::min(done, total))) / whole : 0;
   part = std::clamp(part, 0.0, 1.0);
+  // The reading runs ahead of the solving by the solving window.
+  if (progress.Solving && progress.PositionsAdded > 0)
+    part *= double(progress.PositionsDone) / double(progress.PositionsAdded);
   const double rate = passSeconds > 0 ? double(progress.Games) / passSeconds : 0;
-  const std::string figures = ": " + std::to_string(done >> 20) + " of " +
-                              std::to_string(total >> 20) + " MiB " +
-                              std::to_string(static_cast<int>(part * 100)) + "%, " +
-                              std::to_string(progress.Games) + " games";
-  const std::string speed = ", " + std::to_string(static_cast<uint64_t>(rate)) + " games/s";
+  std::string figures = ": " + std::to_string(done >> 20) + " of " +
+                        std::to_string(total >> 20) + " MiB " +
+                        std::to_string(static_cast<int>(part * 100)) + "%, " +
+                        std::to_string(progress.Games) + " games";
+  std::string speed = ", " + std::to_string(static_cast<uint64_t>(rate)) + " games/s";
+  if (progress.Solving) {
+    const double solveSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.SolveStart)
+            .count();
+    const double solved =
+        solveSeconds > 0 ? double(progress.PositionsSolved) / solveSeconds : 0;
+    figures = ": " + std::to_string(static_cast<int>(part * 100)) + "%, " +
+              std::to_string(progress.PositionsDone) + " positions, " +
+              std::to_string(progress.PositionsSolved) + " solved";
+    speed = ", " + std::to_string(static_cast<uint64_t>(solved)) + " positions/s";
+  }
   const std::string left = part > 0 && part < 1 && seconds > 0.5
                                ? ", " + Duration(seconds * (1 - part) / part) + " left"
                                : "";
@@ -107,7 +121,5 @@ void ClearProgress(TProgress& progress) {
   if (progress.On && progress.Drawn) WriteErrorNow("\r\x1b[K");
   progress.Drawn = false;
 }
-
-void EndProgress(TProgress& progress) { ClearProgress(progress); }
 
 }  // namespace wthorize

@@ -28,6 +28,13 @@ struct TProgress {
   std::string Pass, File;
   std::chrono::steady_clock::time_point Start, PassStart, LastDrawn;
   bool Drawn = false;
+  // Solving theoretical scores: the positions that entered the solving window, those that left
+  // it and, of them, those solved by this run; the line then shows these and the positions
+  // solved a second instead of the games, and the part done is the part read times the share
+  // of the positions read that are done.
+  bool Solving = false;
+  uint64_t PositionsAdded = 0, PositionsDone = 0, PositionsSolved = 0;
+  std::chrono::steady_clock::time_point SolveStart;
 };
 
 // Starts the clock: `passes` reads of inputs of `totalBytes` bytes.
@@ -45,9 +52,6 @@ void FinishProgressFile(TProgress& progress);
 // Clears the line, until the next tick draws it again: before a line of the report, which may
 // share the terminal.
 void ClearProgress(TProgress& progress);
-
-// Clears the line at the end of the run, however it ends.
-void EndProgress(TProgress& progress);
 
 // The text of the line at `seconds` into the run, in at most `columns` - 1 columns (the last
 // column stays free, so that no terminal wraps the line): the input's name is cut in the

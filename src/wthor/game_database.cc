@@ -16,9 +16,11 @@ std::string GameDatabaseNameOf(uint16_t year) {
   return "GGS_" + std::string(4 - digits.size(), '0') + digits + ".wtb";
 }
 
-void WriteGameFileHeader(TOutputFile& database, int32_t count, uint16_t gamesYear) {
-  const THeaderBytes bytes =
-      EncodeHeader(GameDatabaseHeader(static_cast<uint32_t>(count), gamesYear));
+void WriteGameFileHeader(TOutputFile& database, int32_t count, uint16_t gamesYear,
+                         uint8_t depth) {
+  TWthorHeader header = GameDatabaseHeader(static_cast<uint32_t>(count), gamesYear);
+  header.Depth = depth;
+  const THeaderBytes bytes = EncodeHeader(header);
   WriteBlock(database, bytes.data(), bytes.size(), HeaderWhere);
 }
 
@@ -44,9 +46,16 @@ TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
 }
 
 void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game) {
+  AppendGameRecord(database, GameRecordOf(players, game));
+}
+
+TWthorGameRecord GameRecordOf(PlayerTable& players, const TGameInfo& game) {
   const uint16_t black = PlayerNumber(players, RegisterPlayer(players, game.BlackName));
   const uint16_t white = PlayerNumber(players, RegisterPlayer(players, game.WhiteName));
-  const TWthorGameRecord record = EncodeGameRecord(game, black, white);
+  return EncodeGameRecord(game, black, white);
+}
+
+void AppendGameRecord(TOutputFile& database, const TWthorGameRecord& record) {
   AppendBlock(database, record.data(), record.size(), RecordWhere);
 }
 

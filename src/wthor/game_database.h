@@ -25,8 +25,9 @@ std::string GameDatabaseNameOf(uint16_t year);
 
 // Writes the header with `count` games: 14 02 01 01, the count, 00 00, the year of the games
 // (D2 07 for 2002), 08 00 01 00.
+// `depth`: the depth of the theoretical scores (byte 14).
 void WriteGameFileHeader(TOutputFile& database, int32_t count,
-                         uint16_t gamesYear = DefaultGamesYear);
+                         uint16_t gamesYear = DefaultGamesYear, uint8_t depth = 1);
 
 // Writes the records gathered so far.
 void FlushGameRecords(TOutputFile& database);
@@ -43,5 +44,10 @@ TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
 // does not hold yet (the input changed after the analysis pass) is registered first, black
 // before white, so that the record names a player the player file will list.
 void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game);
+
+// The two halves of WriteGameRecord, for a record that changes before it is written: the record
+// with its names' numbers (registered as there), and the gathering of a record.
+TWthorGameRecord GameRecordOf(PlayerTable& players, const TGameInfo& game);
+void AppendGameRecord(TOutputFile& database, const TWthorGameRecord& record);
 
 }  // namespace wthorize

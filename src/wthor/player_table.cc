@@ -83,18 +83,20 @@ void AddPlayer(PlayerTable& table, std::string_view name) {
 }
 
 int32_t RegisterPlayer(PlayerTable& table, std::string_view name) {
-  int32_t index = FindPlayer(table, name);
-  if (index >= 0 && !table.CutNames.empty() && name.size() > StoredNameBytes &&
-      table.Slots[Probe(table, name)] < 0) {
+  const int32_t whole = table.Slots.empty() ? -1 : table.Slots[Probe(table, name)];
+  if (whole >= 0) return whole;
+  if (!table.CutNames.empty() && name.size() > StoredNameBytes) [[unlikely]] {
     const std::string folded = FoldedName(name);
     bool claim;
-    CutMatch(table, folded, claim);
-    if (claim) {
-      table.LongNames.emplace(folded, index);
-      ++table.CutNames[folded.substr(0, StoredNameBytes)].Claimed;
+    const int32_t cut = CutMatch(table, folded, claim);
+    if (cut >= 0) {
+      if (claim) {
+        table.LongNames.emplace(folded, cut);
+        ++table.CutNames[folded.substr(0, StoredNameBytes)].Claimed;
+      }
+      return cut;
     }
   }
-  if (index >= 0) return index;
   AddPlayer(table, name);
   return PlayerCount(table) - 1;
 }

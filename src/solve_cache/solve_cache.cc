@@ -1,0 +1,223 @@
+#include "solve_cache/solve_cache.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <vector>
+
+#include "io/failure.h"
+
+namespace wthorize {
+
+namespace {
+
+// The one table. Keys are the two 64-bit words as SQLite's signed integers (the same bits).
+constexpr const char* SchemaSql =
+    "CREATE TABLE solved(mover INTEGER NOT NULL, opponent INTEGER NOT NULL, score INTEGER NOT "
+    "NULL CHECK (score BETWEEN -64 AND 64 AND score % 2 = 0), PRIMARY KEY (mover, opponent)) "
+    "WITHOUT ROWID";
+
+int64_t Stored(uint64_t word) { return std::bit_cast<int64_t>(word); }
+uint64_t Loaded(int64_t value) { return std::bit_cast<uint64_t>(value); }
+
+bool IsValidKey(const TCacheKey& key) { return (key.Mover & key.Opponent) == 0; }
+
+}  // namespace
+
+std::string SolveCacheWhere(const std::string& path) {
+  return "the solve cache " + Quoted(path);
+}
+
+TSolveCache::TSolveCache(const std::string& path, TCacheAccess access) : Path_(path) {
+  const int flags = access == TCacheAccess::ReadOnly ? SQLITE_OPEN_READONLY
+                                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // No URI names, no mutexes: one connection, one thread.
+  const int opened = sqlite3_open_v2(path.c_str(), &Db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (opened != SQLITE_OK) {
+    const std::string reason = Db_ ? sqlite3_errmsg(Db_) : sqlite3_errstr(opened);
+    sqlite3_close(Db_);
+    Db_ = nullptr;
+    FailIo(SolveCacheWhere(Path_), "Cannot open it: " + reason);
+  }
+  try {
+    sqlite3_extended_result_codes(Db_, 1);
+    sqlite3_busy_timeout(Db_, 10000);  // another process committing its batch
+    if (access == TCacheAccess::ReadWrite && sqlite3_db_readonly(Db_, "main") == 1)
+      Fail("Access denied");
+    Check(access);
+    if (sqlite3_prepare_v3(Db_, "SELECT score FROM solved WHERE mover = ?1 AND opponent = ?2", -1,
+                           SQLITE_PREPARE_PERSISTENT, &Find_, nullptr) != SQLITE_OK ||
+        (access == TCacheAccess::ReadWrite &&
+         sqlite3_prepare_v3(Db_,
+                            "INSERT INTO solved(mover, opponent, score) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT DO NOTHING",
+                            -1, SQLITE_PREPARE_PERSISTENT, &Insert_, nullptr) != SQLITE_OK))
+      Fail(sqlite3_errmsg(Db_));
+  } catch (...) {
+    sqlite3_finalize(Find_);
+    sqlite3_finalize(Insert_);
+    sqlite3_close(Db_);
+    throw;
+  }
+}
+
+TSolveCache::~TSolveCache() {
+  if (InBatch_) sqlite3_exec(Db_, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(Scan_);
+  sqlite3_finalize(Find_);
+  sqlite3_finalize(Insert_);
+  // A commit that failed leaves its transaction open; closing rolls it back.
+  sqlite3_close_v2(Db_);
+}
+
+void TSolveCache::Fail(const std::string& message) const { FailIo(SolveCacheWhere(Path_), message); }
+
+void TSolveCache::Execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(Db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string reason = error ? error : sqlite3_errmsg(Db_);
+    sqlite3_free(error);
+    Fail(reason);
+  }
+}
+
+void TSolveCache::Check(TCacheAccess access) {
+  // Reads the first column of every row of `sql`.
+  const auto rows = [&](const char* sql) {
+    std::vector<std::string> texts;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(Db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      const std::string reason = sqlite3_errmsg(Db_);
+      sqlite3_finalize(statement);
+      Fail("Not a solve cache: " + reason);
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    const std::string reason = sqlite3_errmsg(Db_);
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) Fail("Not a solve cache: " + reason);
+    return texts;
+  };
+  const std::string applicationId = rows("PRAGMA application_id").at(0);
+  const std::string version = rows("PRAGMA user_version").at(0);
+  const std::vector<std::string> schema =
+      rows("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_schema");
+  if (applicationId == "0" && version == "0" && schema.empty()) {
+    if (access == TCacheAccess::ReadOnly) Fail("Not a solve cache: an empty database");
+    Execute("BEGIN IMMEDIATE");
+    Execute(SchemaSql);
+    Execute(("PRAGMA application_id = " + std::to_string(SolveCacheApplicationId)).c_str());
+    Execute(("PRAGMA user_version = " + std::to_string(SolveCacheVersion)).c_str());
+    Execute("COMMIT");
+    return;
+  }
+  if (applicationId != std::to_string(SolveCacheApplicationId))
+    Fail("Not a solve cache: the database's application id is " + applicationId);
+  if (version != std::to_string(SolveCacheVersion))
+    Fail("A solve cache of version " + version + ", this program reads version " +
+         std::to_string(SolveCacheVersion));
+  if (schema.size() != 1 || schema[0] != std::string("table solved ") + SchemaSql)
+    Fail("Damaged: its tables are not those of a solve cache");
+  const std::vector<std::string> check = rows("PRAGMA quick_check");
+  if (check.empty() || check[0] != "ok")
+    Fail("Damaged: " + (check.empty() ? std::string("the check gave no answer") : check[0]));
+}
+
+std::optional<int> TSolveCache::Find(const TCacheKey& key) {
+  sqlite3_reset(Find_);
+  sqlite3_bind_int64(Find_, 1, Stored(key.Mover));
+  sqlite3_bind_int64(Find_, 2, Stored(key.Opponent));
+  const int step = sqlite3_step(Find_);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(sqlite3_errmsg(Db_));
+  if (sqlite3_column_type(Find_, 0) != SQLITE_INTEGER) Fail("Damaged: a score that is no number");
+  const int64_t score = sqlite3_column_int64(Find_, 0);
+  if (!IsValidKey(key) || score < -64 || score > 64 || !IsExactScore(static_cast<int>(score)))
+    Fail("Damaged: a score of " + std::to_string(score));
+  sqlite3_reset(Find_);
+  return static_cast<int>(score);
+}
+
+bool TSolveCache::Add(const TCacheKey& key, int score) {
+  if (!Insert_) Fail("Access denied");
+  if (!IsValidKey(key) || !IsExactScore(score))
+    Fail("Refused to store a score of " + std::to_string(score) + " for an impossible position");
+  if (!InBatch_) {
+    Execute("BEGIN IMMEDIATE");
+    InBatch_ = true;
+    BatchRows_ = 0;
+    BatchStart_ = std::chrono::steady_clock::now();
+  }
+  sqlite3_reset(Insert_);
+  sqlite3_bind_int64(Insert_, 1, Stored(key.Mover));
+  sqlite3_bind_int64(Insert_, 2, Stored(key.Opponent));
+  sqlite3_bind_int(Insert_, 3, score);
+  if (sqlite3_step(Insert_) != SQLITE_DONE) Fail(sqlite3_errmsg(Db_));
+  sqlite3_reset(Insert_);
+  const bool added = sqlite3_changes(Db_) > 0;
+  if (!added) {
+    const std::optional<int> stored = Find(key);
+    if (stored && *stored != score)
+      Fail("Conflict: a position stored with the score " + std::to_string(*stored) +
+           " was solved again as " + std::to_string(score));
+  }
+  ++BatchRows_;
+  CommitIfDue();
+  return added;
+}
+
+void TSolveCache::CommitIfDue() {
+  if (InBatch_ && (BatchRows_ >= SolveCacheBatch ||
+                   std::chrono::steady_clock::now() - BatchStart_ >= SolveCacheBatchTime))
+    Commit();
+}
+
+void TSolveCache::Commit() {
+  if (!InBatch_) return;
+  Execute("COMMIT");
+  InBatch_ = false;
+}
+
+uint64_t TSolveCache::Count() {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(Db_, "SELECT count(*) FROM solved", -1, &statement, nullptr) != SQLITE_OK)
+    Fail(sqlite3_errmsg(Db_));
+  const int step = sqlite3_step(statement);
+  const int64_t count = step == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  const std::string reason = sqlite3_errmsg(Db_);
+  sqlite3_finalize(statement);
+  if (count < 0) Fail(reason);
+  return static_cast<uint64_t>(count);
+}
+
+void TSolveCache::StartScan() {
+  sqlite3_finalize(Scan_);
+  Scan_ = nullptr;
+  if (sqlite3_prepare_v2(Db_, "SELECT mover, opponent, score FROM solved", -1, &Scan_, nullptr) !=
+      SQLITE_OK)
+    Fail(sqlite3_errmsg(Db_));
+}
+
+bool TSolveCache::NextRow(TCacheKey& key, int& score) {
+  const int step = sqlite3_step(Scan_);
+  if (step == SQLITE_DONE) {
+    sqlite3_finalize(Scan_);
+    Scan_ = nullptr;
+    return false;
+  }
+  if (step != SQLITE_ROW) Fail(sqlite3_errmsg(Db_));
+  for (int column = 0; column < 3; ++column)
+    if (sqlite3_column_type(Scan_, column) != SQLITE_INTEGER) Fail("Damaged: a row that is no number");
+  key.Mover = Loaded(sqlite3_column_int64(Scan_, 0));
+  key.Opponent = Loaded(sqlite3_column_int64(Scan_, 1));
+  const int64_t value = sqlite3_column_int64(Scan_, 2);
+  if (!IsValidKey(key) || value < -64 || value > 64 || !IsExactScore(static_cast<int>(value)))
+    Fail("Damaged: a score of " + std::to_string(value));
+  score = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace wthorize
