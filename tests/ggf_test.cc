@@ -11,6 +11,7 @@
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/move_tags.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/failure.h"
@@ -497,6 +498,85 @@ TEST(FindTag, FindsWhatAPlainSearchFinds) {
       ASSERT_EQ(FindTag(rest, name), rest.find(needle)) << "\"" << rest << "\", " << name;
     }
   }
+}
+
+// FindByte against std::string_view::find, from every start, the byte wanted at every offset of
+// the 16- and 8-byte steps and bytes above 0x7F among the others.
+TEST(FindByte, FindsWhatAPlainSearchFinds) {
+  std::mt19937 random(17);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  constexpr std::string_view Alphabet = "]x[\xE9\x80/";
+  for (int n = 0; n < 300; ++n) {
+    std::string text(draw(70), ' ');
+    for (char& c : text) c = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    const char wanted = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const size_t plain = std::string_view(text).find(wanted, from);
+      ASSERT_EQ(FindByte(text, from, wanted), plain == std::string_view::npos ? text.size() : plain)
+          << "\"" << text << "\" from " << from << " for " << int{wanted};
+    }
+  }
+}
+
+// The move tag at the start of the rest, in the forms GGS writes: the fast look reads each where
+// SSE2 is there, as the general search does.
+TEST(PeekMoveTag, ReadsTheCommonFormsAsTheSearchDoes) {
+  const std::string tail(32, 'x');
+  const struct {
+    std::string Text;
+    uint16_t Move;
+    size_t End;
+  } cases[] = {
+      {"]B[f5//1.25]W[", 56, 11},       {"]B[F5]W[", 56, 5},
+      {"]B[d3/1.5]W[", 34, 9},          {"]B[PA]W[", PassSquare, 5},
+      {"]B[pass//0.01]W[", PassSquare, 13}, {"]B[h8/12.75/3]", 88, 13},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.Text + tail;
+    const TMoveTagRead searched = SearchMoveTag(text, 0, 'B');
+    EXPECT_TRUE(searched.Read) << c.Text;
+    EXPECT_EQ(searched.Move, c.Move) << c.Text;
+    EXPECT_EQ(searched.End, c.End) << c.Text;
+    EXPECT_EQ(searched.ValueAt, 3u) << c.Text;
+    const TMoveTagRead peeked = PeekMoveTag(text, 0, 'B');
+#ifdef __SSE2__
+    EXPECT_TRUE(peeked.Read) << c.Text;
+#endif
+    if (peeked.Read) {
+      EXPECT_EQ(peeked.Move, c.Move) << c.Text;
+      EXPECT_EQ(peeked.End, c.End) << c.Text;
+      EXPECT_EQ(peeked.ValueAt, 3u) << c.Text;
+    }
+  }
+  EXPECT_FALSE(PeekMoveTag("]W[f5]" + tail, 0, 'B').Read);  // the other side's tag
+}
+
+// On texts made of the pieces of move tags, from every rest and for both colours: whatever the
+// fast look reads, the general search reads the same, and it leaves every other case to it.
+TEST(PeekMoveTag, ReadsNothingTheSearchReadsOtherwise) {
+  std::mt19937 random(19);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  const std::string_view pieces[] = {"]B[", "]W[", "]", "f5", "D3", "PA", "pa", "/", "//1.25",
+                                     "/", "z9", "a", "5", "\xE9", "x", "]B[f5", "]W[e6//2"};
+  size_t peeked = 0;
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (unsigned k = 4 + draw(20); k > 0; --k) text += pieces[draw(std::size(pieces))];
+    for (size_t rest = 0; rest <= text.size(); ++rest)
+      for (const char colour : {'B', 'W'}) {
+        const TMoveTagRead fast = PeekMoveTag(text, rest, colour);
+        if (!fast.Read) continue;
+        ++peeked;
+        const TMoveTagRead general = SearchMoveTag(text, rest, colour);
+        ASSERT_TRUE(general.Read) << text << " from " << rest;
+        ASSERT_EQ(fast.Move, general.Move) << text << " from " << rest;
+        ASSERT_EQ(fast.End, general.End) << text << " from " << rest;
+        ASSERT_EQ(fast.ValueAt, general.ValueAt) << text << " from " << rest;
+      }
+  }
+#ifdef __SSE2__
+  EXPECT_GT(peeked, 3000u);  // the texts reach the fast look often
+#endif
 }
 
 // A conversion whose database and console are in memory, with the run's effects of each game.
