@@ -41,7 +41,8 @@ uint64_t DecodePlainly(const std::string& name) {
       StartStreamDecoding(file, KindOf(name), "decode_floor", DecodedBlockSize);
   std::unique_ptr<char[]> out(new char[DecodedBlockSize]);
   uint64_t total = 0;
-  while (const size_t size = DecodeStreamBlock(decoding, out.get(), DecodedBlockSize)) total += size;
+  while (const size_t size = DecodeStreamBlock(decoding, out.get(), DecodedBlockSize))
+    total += size;
   return total;
 }
 

@@ -353,6 +353,21 @@ TEST_F(CommandLineTest, OneDatabasePerYearOfTheGames) {
             header(2, 1999) + Record(BareDatabase, 2) + Record(BareDatabase, 4));
 }
 
+// A database of a year that is first met during the run, and is the player file by a link: the
+// set is refused at its commit, and nothing is changed.
+TEST_F(CommandLineTest, AYearsDatabaseThatIsThePlayerFileIsRefused) {
+  WriteFile("a.ggf", DatedGame("a", "b", "2003.12.15_01:10:17.MET"));
+  WriteFile("GGS.JOU", "older player file");
+  ASSERT_EQ(symlink("GGS.JOU", PathOf("GGS_2003.wtb").c_str()), 0);
+  const TProgramResult result = RunWthorize({"--by-year"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr,
+            "wthorize: GGS.JOU and GGS_2003.wtb are the same file, which cannot hold both "
+            "outputs; nothing was changed\n");
+  EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2003.wtb", "a.ggf"}));
+}
+
 TEST_F(CommandLineTest, SortedListingGivesTheOrderOfTheNames) {
   const std::vector<std::string> sorted = {"M.ggf", "a.GGF", "a.ggf", "b.ggf", "\xe9.ggf"};
   for (const std::string name : {"b.ggf", "\xe9.ggf", "a.ggf", "M.ggf", "a.GGF"})

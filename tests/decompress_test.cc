@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "games.h"
 #include "io/bzip2_blocks.h"
 #include "io/decoding_ahead.h"
 #include "io/decompress.h"
@@ -14,7 +15,6 @@
 #include "io/input_stream.h"
 #include "io/inputs_ahead.h"
 #include "io/stream_decoding.h"
-#include "games.h"
 #include "run_fixture.h"
 #include "support/compressors.h"
 
@@ -346,8 +346,8 @@ TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned th
   std::unique_ptr<TDecodedSource> source =
       StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
   try {
-    for (std::string_view block; outcome.Bytes.size() < stopAfter &&
-                                 !(block = source->Next()).empty();)
+    for (std::string_view block;
+         outcome.Bytes.size() < stopAfter && !(block = source->Next()).empty();)
       outcome.Bytes += block;
     source->Close(kReadWhere);
   } catch (const RunFailure& failure) {
@@ -393,12 +393,14 @@ TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
     EXPECT_TRUE(ExpectAlike(kind, concatenated, "concatenated").Bytes ==
                 "first\n" + small + "last");
     EXPECT_TRUE(ExpectAlike(kind, pack(""), "empty stream").Bytes.empty());
-    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message, "Truncated " + FormatName(kind) + " stream");
+    EXPECT_EQ(ExpectAlike(kind, "", "empty file").Message,
+              "Truncated " + FormatName(kind) + " stream");
     EXPECT_EQ(ExpectAlike(kind, small, "another format").Message,
               "Not in " + FormatName(kind) + " format");
     for (const size_t cut : {size_t(3), whole.size() / 3, whole.size() - 1})
       EXPECT_EQ(ExpectAlike(kind, whole.substr(0, cut), "cut").Message,
-                "Truncated " + FormatName(kind) + " stream") << cut;
+                "Truncated " + FormatName(kind) + " stream")
+          << cut;
     EXPECT_EQ(ExpectAlike(kind, whole + "garbage", "garbage").Message,
               "Damaged " + FormatName(kind) + " stream (trailing garbage)");
     for (const size_t at : {whole.size() / 5, whole.size() / 2, whole.size() * 9 / 10}) {
@@ -414,7 +416,8 @@ TEST_F(ParallelDecoding, GivesThePlainBytesAndFailures) {
 // no level, and many small streams one after the other (as pbzip2 writes them).
 TEST_F(ParallelDecoding, Bzip2BlocksOfEveryShape) {
   const std::string small = Small();
-  for (const int level : {1, 5, 9}) ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
+  for (const int level : {1, 5, 9})
+    ExpectAlike(TCompression::Bzip2, Bzip2(Large(), level), "level");
   const std::string runs = std::string(3 * kMiB, 'a') + small + std::string(2 * kMiB, '\n');
   EXPECT_TRUE(ExpectAlike(TCompression::Bzip2, Bzip2(runs, 1), "runs").Bytes == runs);
   std::string streams, expected;
@@ -511,10 +514,12 @@ TEST(Bzip2Blocks, ABlockCutAtAnyBitDecodesAlone) {
     decoded.append(out.data(), size);
     // Cut one bit short, or with a byte changed, it does not decode.
     Bzip2BlockStream(data, starts[i], starts[i + 1] - 1, '1', stream);
-    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory),
+              TBlockDecoding::Failed);
     Bzip2BlockStream(data, starts[i], starts[i + 1], '1', stream);
     stream[stream.size() / 2] = char(stream[stream.size() / 2] ^ 1);
-    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory), TBlockDecoding::Failed);
+    EXPECT_EQ(DecodeBzip2Block(stream, out.data(), out.size(), size, memory),
+              TBlockDecoding::Failed);
   }
   EXPECT_TRUE(decoded == text);
   // Too large for the buffer: known to decode all the same.
@@ -534,8 +539,8 @@ TEST_F(ParallelDecoding, InputsAheadGiveEachInputInItsTurn) {
   WriteFile("f.ggf.xz", XzInBlocks(small, 65536));
   WriteFile("g.ggf.gz", Compress(TCompression::Gzip, "last\n"));
   const std::vector<TInputToRead> inputs = {
-      {PathOf("a.ggf.gz"), TCompression::Gzip}, {PathOf("b.ggf"), TCompression::None},
-      {PathOf("c.ggf.gz"), TCompression::Gzip}, {PathOf("d.ggf.gz"), TCompression::Gzip},
+      {PathOf("a.ggf.gz"), TCompression::Gzip},   {PathOf("b.ggf"), TCompression::None},
+      {PathOf("c.ggf.gz"), TCompression::Gzip},   {PathOf("d.ggf.gz"), TCompression::Gzip},
       {PathOf("e.ggf.bz2"), TCompression::Bzip2}, {PathOf("f.ggf.xz"), TCompression::Xz},
       {PathOf("g.ggf.gz"), TCompression::Gzip}};
   auto readAll = [&](TInputStream stream) {
@@ -591,9 +596,10 @@ TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
   WriteFile("2.ggf.bz2", Bzip2(games[2], 1));
   WriteFile("3.ggf.xz", XzInBlocks(games[3], 65536));
   WriteFile("4.ggf.gz", Compress(TCompression::Gzip, games[4]));
-  WriteFile("5.ggf.gz", Compress(TCompression::Gzip, games[5]) + Compress(TCompression::Gzip, games[6]));
+  WriteFile("5.ggf.gz",
+            Compress(TCompression::Gzip, games[5]) + Compress(TCompression::Gzip, games[6]));
   WriteFile("6.ggf.bz2", Bzip2(games[7], 9) + Bzip2(games[0], 1));
-  const std::vector<std::string> named = {"0.ggf",    "1.ggf.gz",  "2.ggf.bz2", "3.ggf.xz",
+  const std::vector<std::string> named = {"0.ggf",    "1.ggf.gz", "2.ggf.bz2", "3.ggf.xz",
                                           "4.ggf.gz", "5.ggf.gz", "6.ggf.bz2"};
   auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), "-z");

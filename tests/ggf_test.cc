@@ -11,6 +11,8 @@
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/long_line.h"
+#include "ggf/move_tags.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/failure.h"
@@ -18,6 +20,7 @@
 #include "run/conversion.h"
 #include "run_fixture.h"
 #include "support/console_capture.h"
+#include "support/squares.h"
 
 namespace {
 
@@ -56,6 +59,91 @@ TEST(NextGame, CutsGameTextsOutOfALine) {
       {"ab;)", {"b"}},                 // no opening at all: from the second byte
   };
   for (const auto& c : cases) EXPECT_EQ(GameTexts(c.Line), c.Texts) << c.Line;
+}
+
+// What the reading makes of a game text: its kind and, for a standard game, everything read.
+std::string ReadingOf(std::string_view text) {
+  TGameRead read;
+  ReadGameText(text, TPass::Export, 7, read);
+  std::string signature = std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) +
+                          "|" + std::string(read.Game.WhiteName) + "|" +
+                          std::string(read.Replay.BadMove) + "|" +
+                          std::to_string(read.Replay.Complete) +
+                          std::to_string(read.Replay.Unreadable) +
+                          std::to_string(read.Replay.AllSquares) + std::to_string(read.Normalized) +
+                          "|" + std::to_string(read.Game.BlackDiscs) + "|";
+  for (unsigned i = 0; i < read.Game.MoveCount; ++i) signature += SquareText(read.Game.Moves[i]);
+  return signature + "|" + std::string(GetTag(text, "BO")) + "|" + std::string(GetTag(text, "DT"));
+}
+
+// The non-empty game texts of a whole line, as the reading makes them out.
+std::vector<std::string> ReadingsOfLine(std::string_view line) {
+  std::vector<std::string> readings;
+  TGameCutter again(line);
+  while (!again.Rest.empty()) {
+    const std::string_view text = NextGame(again);
+    if (!text.empty()) readings.push_back(ReadingOf(text));
+  }
+  return readings;
+}
+
+std::vector<std::string> ReadingsOfPieces(std::string_view line, std::mt19937& rng,
+                                          size_t longestPiece) {
+  std::vector<std::string> readings;
+  TLongLineCutter cutter;
+  const auto onText = [&](std::string_view text) { readings.push_back(ReadingOf(text)); };
+  for (size_t at = 0; at < line.size();) {
+    const size_t size = std::min(line.size() - at, 1 + rng() % longestPiece);
+    FeedLongLine(cutter, line.substr(at, size), onText);
+    at += size;
+  }
+  EndLongLine(cutter, onText);
+  return readings;
+}
+
+// The long-line cutter against the whole line's cutting, on lines of the bytes that matter to
+// the cutting and the reading, and on real games with long runs between their tags.
+TEST(LongLine, ReadsAsTheWholeLine) {
+  std::mt19937 rng(20021220);
+  const std::string_view pieces[] = {"(;", ";)", "[", "]", "B", "W", "]B[", "]W[", "PB[", "PW[",
+                                     "BO[8 ", "GM[Othello]", "TY[8]", "f5", "d6", "c3", "x",
+                                     "xxxxxxx", " ", "(", ")", ";", "/", "PB", "]B[pa]", "8"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string line;
+    const size_t parts = rng() % 40;
+    for (size_t k = 0; k < parts; ++k) line += pieces[rng() % std::size(pieces)];
+    for (const size_t longest : {1u, 3u, 64u})
+      ASSERT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+  }
+  const std::string game = "GM[Othello]  PB[alice]    PW[bob]     TY[8]   "s + Wipeout;
+  const std::string lines[] = {
+      "(;" + game + ";)(;" + game + ";)",
+      "x" + game + ";)",                    // no "(;": from the second byte
+      "x" + game + ";)" + game + ";)",      // two of them, handed on at the line's end
+      "x" + game + ";)" + game + ";)(;",    // a later "(;" makes them empty
+      "(;" + game + ";)x" + game + ";)",    // one after a "(;", one before the next
+      std::string(5000, ' ') + ";)(;" + game + std::string(3000, 'q') + ";)",
+  };
+  for (const std::string& line : lines)
+    for (const size_t longest : {1u, 7u, 4096u})
+      EXPECT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+}
+
+TEST(LongLine, HoldsOnlyAGameTextThatMatters) {
+  TLongLineCutter cutter;
+  size_t most = 0;
+  const auto feed = [&](std::string_view piece) {
+    FeedLongLine(cutter, piece, [](std::string_view) {});
+    size_t held = cutter.Held.size();
+    for (const std::string& text : cutter.Waiting) held += text.size();
+    most = std::max(most, held);
+  };
+  const std::string zeros(1 << 16, '\0'), opens = "(;(;(;(;(;(;(;(;";
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  for (int i = 0; i < 4096; ++i) feed(opens);
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  EXPECT_LE(most, 4u);
+  EndLongLine(cutter, [](std::string_view) {});
 }
 
 TEST(NextGame, SaysWhenNoFurtherGameCanCome) {
@@ -497,6 +585,85 @@ TEST(FindTag, FindsWhatAPlainSearchFinds) {
       ASSERT_EQ(FindTag(rest, name), rest.find(needle)) << "\"" << rest << "\", " << name;
     }
   }
+}
+
+// FindByte against std::string_view::find, from every start, the byte wanted at every offset of
+// the 16- and 8-byte steps and bytes above 0x7F among the others.
+TEST(FindByte, FindsWhatAPlainSearchFinds) {
+  std::mt19937 random(17);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  constexpr std::string_view Alphabet = "]x[\xE9\x80/";
+  for (int n = 0; n < 300; ++n) {
+    std::string text(draw(70), ' ');
+    for (char& c : text) c = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    const char wanted = Alphabet[draw(static_cast<unsigned>(Alphabet.size()))];
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const size_t plain = std::string_view(text).find(wanted, from);
+      ASSERT_EQ(FindByte(text, from, wanted), plain == std::string_view::npos ? text.size() : plain)
+          << "\"" << text << "\" from " << from << " for " << int{wanted};
+    }
+  }
+}
+
+// The move tag at the start of the rest, in the forms GGS writes: the fast look reads each where
+// SSE2 is there, as the general search does.
+TEST(PeekMoveTag, ReadsTheCommonFormsAsTheSearchDoes) {
+  const std::string tail(32, 'x');
+  const struct {
+    std::string Text;
+    uint16_t Move;
+    size_t End;
+  } cases[] = {
+      {"]B[f5//1.25]W[", 56, 11},       {"]B[F5]W[", 56, 5},
+      {"]B[d3/1.5]W[", 34, 9},          {"]B[PA]W[", PassSquare, 5},
+      {"]B[pass//0.01]W[", PassSquare, 13}, {"]B[h8/12.75/3]", 88, 13},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.Text + tail;
+    const TMoveTagRead searched = SearchMoveTag(text, 0, 'B');
+    EXPECT_TRUE(searched.Read) << c.Text;
+    EXPECT_EQ(searched.Move, c.Move) << c.Text;
+    EXPECT_EQ(searched.End, c.End) << c.Text;
+    EXPECT_EQ(searched.ValueAt, 3u) << c.Text;
+    const TMoveTagRead peeked = PeekMoveTag(text, 0, 'B');
+#ifdef __SSE2__
+    EXPECT_TRUE(peeked.Read) << c.Text;
+#endif
+    if (peeked.Read) {
+      EXPECT_EQ(peeked.Move, c.Move) << c.Text;
+      EXPECT_EQ(peeked.End, c.End) << c.Text;
+      EXPECT_EQ(peeked.ValueAt, 3u) << c.Text;
+    }
+  }
+  EXPECT_FALSE(PeekMoveTag("]W[f5]" + tail, 0, 'B').Read);  // the other side's tag
+}
+
+// On texts made of the pieces of move tags, from every rest and for both colours: whatever the
+// fast look reads, the general search reads the same, and it leaves every other case to it.
+TEST(PeekMoveTag, ReadsNothingTheSearchReadsOtherwise) {
+  std::mt19937 random(19);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  const std::string_view pieces[] = {"]B[", "]W[", "]", "f5", "D3", "PA", "pa", "/", "//1.25",
+                                     "/", "z9", "a", "5", "\xE9", "x", "]B[f5", "]W[e6//2"};
+  size_t peeked = 0;
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (unsigned k = 4 + draw(20); k > 0; --k) text += pieces[draw(std::size(pieces))];
+    for (size_t rest = 0; rest <= text.size(); ++rest)
+      for (const char colour : {'B', 'W'}) {
+        const TMoveTagRead fast = PeekMoveTag(text, rest, colour);
+        if (!fast.Read) continue;
+        ++peeked;
+        const TMoveTagRead general = SearchMoveTag(text, rest, colour);
+        ASSERT_TRUE(general.Read) << text << " from " << rest;
+        ASSERT_EQ(fast.Move, general.Move) << text << " from " << rest;
+        ASSERT_EQ(fast.End, general.End) << text << " from " << rest;
+        ASSERT_EQ(fast.ValueAt, general.ValueAt) << text << " from " << rest;
+      }
+  }
+#ifdef __SSE2__
+  EXPECT_GT(peeked, 3000u);  // the texts reach the fast look often
+#endif
 }
 
 // A conversion whose database and console are in memory, with the run's effects of each game.

@@ -70,8 +70,7 @@ uint64_t FindBzip2Magic(const uint8_t* data, size_t size, uint64_t fromBit, bool
   return NoBit;
 }
 
-uint64_t FindBzip2MagicPlainly(const uint8_t* data, size_t size, uint64_t fromBit,
-                               bool& isEnd) {
+uint64_t FindBzip2MagicPlainly(const uint8_t* data, size_t size, uint64_t fromBit, bool& isEnd) {
   for (uint64_t at = fromBit; at + 48 <= uint64_t{size} * 8; ++at) {
     const uint64_t bits = ReadBits(data, at, 48);
     if (bits == Bzip2BlockMagic || bits == Bzip2EndMagic) {
@@ -97,7 +96,8 @@ void Bzip2BlockStream(const uint8_t* data, uint64_t from, uint64_t to, char leve
   const size_t lastByte = size_t((to - 1) / 8);  // the last byte of data that is read
   for (size_t j = 0; j < bodyBytes; ++j) {
     const unsigned high = unsigned(data[first + j]) << shift;
-    const unsigned low = shift && first + j + 1 <= lastByte ? data[first + j + 1] >> (8 - shift) : 0;
+    const unsigned low =
+        shift && first + j + 1 <= lastByte ? data[first + j + 1] >> (8 - shift) : 0;
     out[j] = uint8_t(high | low);
   }
   if (count % 8) out[bodyBytes - 1] = uint8_t(out[bodyBytes - 1] & (0xff00u >> (count % 8)));
@@ -133,8 +133,8 @@ void TBzip2Memory::Free(void* pointer) noexcept {
   std::free(pointer);
 }
 
-TBlockDecoding DecodeBzip2Block(std::string_view stream, char* out, size_t capacity,
-                                size_t& size, TBzip2Memory& memory) noexcept {
+TBlockDecoding DecodeBzip2Block(std::string_view stream, char* out, size_t capacity, size_t& size,
+                                TBzip2Memory& memory) noexcept {
   size = 0;
   bz_stream bz{};
   bz.opaque = &memory;

@@ -66,8 +66,8 @@ class TBzip2Memory {
 // `size`: Done when it decoded whole and checked, Overflow when it decodes whole and checked to
 // more than `capacity` bytes (what `out` holds then is of no use), Failed when it does not
 // decode (a wrong cut, damage, no memory).
-TBlockDecoding DecodeBzip2Block(std::string_view stream, char* out, size_t capacity,
-                                size_t& size, TBzip2Memory& memory) noexcept;
+TBlockDecoding DecodeBzip2Block(std::string_view stream, char* out, size_t capacity, size_t& size,
+                                TBzip2Memory& memory) noexcept;
 
 // Cuts the raw bytes of a file, as they arrive, into streams of one block each.
 class TBzip2Splitter {

@@ -239,8 +239,8 @@ class TBzip2Parallel final : public TDecodedSource {
     File.Unread += RawCounted;  // read again up to the size it had when it was opened
     StartPlainly();
     for (uint64_t skipped = 0; skipped < Delivered;) {
-      const size_t size =
-          DecodeStreamBlock(*Plain, Out.get(), size_t(std::min<uint64_t>(RawBlock, Delivered - skipped)));
+      const size_t size = DecodeStreamBlock(
+          *Plain, Out.get(), size_t(std::min<uint64_t>(RawBlock, Delivered - skipped)));
       if (size == 0) return {};
       skipped += size;
     }

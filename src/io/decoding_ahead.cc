@@ -1,5 +1,6 @@
 #include "io/decoding_ahead.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -20,7 +21,8 @@ class TDecodingThread final : public TDecodedSource {
  public:
   TDecodingThread(TInputFile file, TCompression kind, std::string_view where, unsigned threads)
       : File(std::move(file)),
-        Decoding(StartStreamDecoding(File, kind, where, DecodedBlockSize, threads, XzThreadMemory)) {
+        Decoding(
+            StartStreamDecoding(File, kind, where, DecodedBlockSize, threads, XzThreadMemory)) {
     Decoding.BytesRead = &RawRead;
     for (auto& block : Blocks) block.reset(new char[DecodedBlockSize]);
     try {
@@ -38,7 +40,8 @@ class TDecodingThread final : public TDecodedSource {
   }
 
   std::string_view Next() override {
-    if (Inline) return {Blocks[0].get(), DecodeStreamBlock(Decoding, Blocks[0].get(), DecodedBlockSize)};
+    if (Inline)
+      return {Blocks[0].get(), DecodeStreamBlock(Decoding, Blocks[0].get(), DecodedBlockSize)};
     std::unique_lock lock(Mutex);
     if (Taken > Released) {
       Released = Taken;
@@ -108,7 +111,8 @@ class TDecodingThread final : public TDecodedSource {
 }  // namespace
 
 unsigned Bzip2Workers(unsigned threads) {
-  const uint64_t fit = (Bzip2WorkMemory - 2 * Bzip2SlotMemory) / (Bzip2DecoderMemory + Bzip2SlotMemory);
+  const uint64_t fit =
+      (Bzip2WorkMemory - 2 * Bzip2SlotMemory) / (Bzip2DecoderMemory + Bzip2SlotMemory);
   return unsigned(std::max<uint64_t>(1, std::min<uint64_t>(fit, threads > 1 ? threads - 1 : 1)));
 }
 
@@ -131,7 +135,8 @@ std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression
                                                    std::string_view where, unsigned threads) {
   if (kind == TCompression::Bzip2)
     return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads));
-  return std::make_unique<TDecodingThread>(std::move(file), kind, where, kind == TCompression::Xz ? threads : 1);
+  return std::make_unique<TDecodingThread>(std::move(file), kind, where,
+                                           kind == TCompression::Xz ? threads : 1);
 }
 
 }  // namespace wthorize

@@ -74,7 +74,8 @@ int SyncDirectory(const std::string& path) {
 mode_t CreationMode() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 0644;
 }
 
@@ -210,9 +211,7 @@ std::vector<std::string> JournalDirectories(const std::vector<TJournalEntry>& en
   return directories;
 }
 
-std::string JournalIn(const std::string& directory) {
-  return directory + "/" + CommitJournalName;
-}
+std::string JournalIn(const std::string& directory) { return directory + "/" + CommitJournalName; }
 
 // Ends the commit that `entries` describe, as a killed run left it. When every new file is
 // still under its temporary name or already in place, the commit is finished: the rest are
@@ -267,8 +266,7 @@ bool IsTemporaryName(std::string_view name) {
   const std::string_view random = name.substr(name.size() - TemporarySuffix.size() - 7, 7);
   if (random.front() != '.') return false;
   for (const char c : random.substr(1))
-    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9'))
-      return false;
+    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
   return true;
 }
 
@@ -287,6 +285,14 @@ void RemoveLeftovers(const std::string& directory) {
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
   }
+}
+
+[[noreturn]] void FailSameFile(std::string_view where, const std::string& name,
+                               const std::string& other) {
+  throw RunFailure(FailureKind::InputOutput, FileAction(where, "creating", name),
+                   "It is the same file as " + Quoted(other),
+                   name + " and " + other +
+                       " are the same file, which cannot hold both outputs; nothing was changed");
 }
 
 // The identity an output is compared by: the file itself where it exists, else its path.
@@ -325,11 +331,7 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
                             ? mine.Device == other.Device && mine.Inode == other.Inode
                             : !mine.Exists && !other.Exists && mine.Path == other.Path;
       if (!same || mine.InPlace) continue;  // /dev/null for both, say: nothing is replaced
-      throw RunFailure(FailureKind::InputOutput, FileAction(where, "creating", names[i]),
-                       "It is the same file as " + Quoted(names[j]),
-                       names[i] + " and " + names[j] +
-                           " are the same file, which cannot hold both outputs; nothing was "
-                           "changed");
+      FailSameFile(where, names[i], names[j]);
     }
   }
   TPreparedOutputs prepared;
@@ -379,10 +381,21 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
       FailFileCall(file->Where, "writing", file->Name);
     const int fd = std::exchange(file->Fd, -1);
     if (close(fd) != 0) FailFileCall(file->Where, "closing", file->Name);
-    entries.push_back({AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target),
-                       info.st_dev, info.st_ino});
+    entries.push_back(
+        {AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target), info.st_dev, info.st_ino});
     replaced.push_back(file);
   }
+  // Outputs made during the run (a database per year) were not compared when the run began:
+  // two that are one file would replace each other.
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      struct stat mine, other;
+      const bool same = entries[i].Target == entries[j].Target ||
+                        (stat(entries[i].Target.c_str(), &mine) == 0 &&
+                         stat(entries[j].Target.c_str(), &other) == 0 &&
+                         mine.st_dev == other.st_dev && mine.st_ino == other.st_ino);
+      if (same) FailSameFile(replaced[i]->Where, replaced[i]->Name, replaced[j]->Name);
+    }
   // The last moment a stop leaves the old outputs; from the journal on the commit is finished.
   ThrowIfStopped();
   if (entries.empty()) return;

@@ -34,8 +34,8 @@ struct TStreamDecoding {
 // `where` is the place of the reading (as ReadBlock takes it), `threads` and `threadMemory` as
 // for StartDecompressor.
 TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::string_view where,
-                                    size_t rawBlock,
-                                    unsigned threads = 1, uint64_t threadMemory = 0);
+                                    size_t rawBlock, unsigned threads = 1,
+                                    uint64_t threadMemory = 0);
 
 // Decodes up to `capacity` bytes into `out`: the number written, 0 only at the end of the
 // file, where the last stream must have ended cleanly. Throws RunFailure for a read failure
