@@ -11,12 +11,14 @@
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/long_line.h"
 #include "ggf/move_tags.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/failure.h"
 #include "othello/board.h"
 #include "run_fixture.h"
+#include "support/squares.h"
 
 namespace {
 
@@ -55,6 +57,91 @@ TEST(NextGame, CutsGameTextsOutOfALine) {
       {"ab;)", {"b"}},                 // no opening at all: from the second byte
   };
   for (const auto& c : cases) EXPECT_EQ(GameTexts(c.Line), c.Texts) << c.Line;
+}
+
+// What the reading makes of a game text: its kind and, for a standard game, everything read.
+std::string ReadingOf(std::string_view text) {
+  TGameRead read;
+  ReadGameText(text, TPass::Export, 7, read);
+  std::string signature = std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) +
+                          "|" + std::string(read.Game.WhiteName) + "|" +
+                          std::string(read.Replay.BadMove) + "|" +
+                          std::to_string(read.Replay.Complete) +
+                          std::to_string(read.Replay.Unreadable) +
+                          std::to_string(read.Replay.AllSquares) + std::to_string(read.Normalized) +
+                          "|" + std::to_string(read.Game.BlackDiscs) + "|";
+  for (unsigned i = 0; i < read.Game.MoveCount; ++i) signature += SquareText(read.Game.Moves[i]);
+  return signature + "|" + std::string(GetTag(text, "BO")) + "|" + std::string(GetTag(text, "DT"));
+}
+
+// The non-empty game texts of a whole line, as the reading makes them out.
+std::vector<std::string> ReadingsOfLine(std::string_view line) {
+  std::vector<std::string> readings;
+  TGameCutter again(line);
+  while (!again.Rest.empty()) {
+    const std::string_view text = NextGame(again);
+    if (!text.empty()) readings.push_back(ReadingOf(text));
+  }
+  return readings;
+}
+
+std::vector<std::string> ReadingsOfPieces(std::string_view line, std::mt19937& rng,
+                                          size_t longestPiece) {
+  std::vector<std::string> readings;
+  TLongLineCutter cutter;
+  const auto onText = [&](std::string_view text) { readings.push_back(ReadingOf(text)); };
+  for (size_t at = 0; at < line.size();) {
+    const size_t size = std::min(line.size() - at, 1 + rng() % longestPiece);
+    FeedLongLine(cutter, line.substr(at, size), onText);
+    at += size;
+  }
+  EndLongLine(cutter, onText);
+  return readings;
+}
+
+// The long-line cutter against the whole line's cutting, on lines of the bytes that matter to
+// the cutting and the reading, and on real games with long runs between their tags.
+TEST(LongLine, ReadsAsTheWholeLine) {
+  std::mt19937 rng(20021220);
+  const std::string_view pieces[] = {"(;", ";)", "[", "]", "B", "W", "]B[", "]W[", "PB[", "PW[",
+                                     "BO[8 ", "GM[Othello]", "TY[8]", "f5", "d6", "c3", "x",
+                                     "xxxxxxx", " ", "(", ")", ";", "/", "PB", "]B[pa]", "8"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string line;
+    const size_t parts = rng() % 40;
+    for (size_t k = 0; k < parts; ++k) line += pieces[rng() % std::size(pieces)];
+    for (const size_t longest : {1u, 3u, 64u})
+      ASSERT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+  }
+  const std::string game = "GM[Othello]  PB[alice]    PW[bob]     TY[8]   "s + Wipeout;
+  const std::string lines[] = {
+      "(;" + game + ";)(;" + game + ";)",
+      "x" + game + ";)",                    // no "(;": from the second byte
+      "x" + game + ";)" + game + ";)",      // two of them, handed on at the line's end
+      "x" + game + ";)" + game + ";)(;",    // a later "(;" makes them empty
+      "(;" + game + ";)x" + game + ";)",    // one after a "(;", one before the next
+      std::string(5000, ' ') + ";)(;" + game + std::string(3000, 'q') + ";)",
+  };
+  for (const std::string& line : lines)
+    for (const size_t longest : {1u, 7u, 4096u})
+      EXPECT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+}
+
+TEST(LongLine, HoldsOnlyAGameTextThatMatters) {
+  TLongLineCutter cutter;
+  size_t most = 0;
+  const auto feed = [&](std::string_view piece) {
+    FeedLongLine(cutter, piece, [](std::string_view) {});
+    size_t held = cutter.Held.size();
+    for (const std::string& text : cutter.Waiting) held += text.size();
+    most = std::max(most, held);
+  };
+  const std::string zeros(1 << 16, '\0'), opens = "(;(;(;(;(;(;(;(;";
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  for (int i = 0; i < 4096; ++i) feed(opens);
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  EXPECT_LE(most, 4u);
+  EndLongLine(cutter, [](std::string_view) {});
 }
 
 TEST(NextGame, SaysWhenNoFurtherGameCanCome) {

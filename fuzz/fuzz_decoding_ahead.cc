@@ -1,0 +1,92 @@
+// fuzz_decoding_ahead: a compressed file decoded ahead on threads (io/decoding_ahead.h) gives
+// the bytes and the failure of the plain decoding (io/stream_decoding.h), whatever the file.
+//
+// The first byte chooses the format (gzip, bzip2, xz by its value modulo 3) and the threads (2
+// to 5); the rest is the file. Both decodings read it through a file of the same bytes and stop
+// after 16 MiB of output (a few damaged bzip2 blocks can decode to far more); what either found
+// before that must be equal: the bytes when neither failed, else the place and the message of
+// the failure.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/decoding_ahead.h"
+#include "io/failure.h"
+#include "io/files.h"
+#include "io/stream_decoding.h"
+
+namespace {
+
+using namespace wthorize;
+
+constexpr size_t Limit = size_t{16} << 20;
+constexpr std::string_view Where = "fuzz_decoding_ahead";
+
+struct TOutcome {
+  std::string Bytes;
+  std::string Failure;  // where and message; empty when the file decoded (up to the limit)
+};
+
+TOutcome Plainly(const std::string& path, TCompression kind) {
+  TOutcome outcome;
+  try {
+    TInputFile file = OpenInputFile(path, Where);
+    TStreamDecoding decoding = StartStreamDecoding(file, kind, Where, 4096);
+    std::unique_ptr<char[]> out(new char[65536]);
+    while (outcome.Bytes.size() < Limit) {
+      const size_t size = DecodeStreamBlock(decoding, out.get(), 65536);
+      if (size == 0) break;
+      outcome.Bytes.append(out.get(), size);
+    }
+  } catch (const RunFailure& failure) {
+    outcome.Failure = failure.Where + ": " + failure.Message;
+  }
+  return outcome;
+}
+
+TOutcome Ahead(const std::string& path, TCompression kind, unsigned threads) {
+  TOutcome outcome;
+  try {
+    std::unique_ptr<TDecodedSource> source =
+        StartDecodingAhead(OpenInputFile(path, Where), kind, Where, threads);
+    for (std::string_view block; outcome.Bytes.size() < Limit && !(block = source->Next()).empty();)
+      outcome.Bytes += block;
+    source->Close(Where);
+  } catch (const RunFailure& failure) {
+    outcome.Failure = failure.Where + ": " + failure.Message;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const TCompression kinds[] = {TCompression::Gzip, TCompression::Bzip2, TCompression::Xz};
+  const TCompression kind = kinds[data[0] % 3];
+  const unsigned threads = 2 + data[0] / 3 % 4;
+  // A file in memory, opened by name as the converter opens its inputs.
+  static const int fd = memfd_create("fuzz_decoding_ahead", 0);
+  if (fd < 0) std::abort();
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data + 1, size - 1, 0) != ssize_t(size - 1)) std::abort();
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const TOutcome plain = Plainly(path, kind), ahead = Ahead(path, kind, threads);
+  // Past the limit, one may have met a failure that the other did not reach.
+  const bool limited = plain.Bytes.size() >= Limit || ahead.Bytes.size() >= Limit;
+  if (!limited &&
+      (plain.Failure != ahead.Failure || (plain.Failure.empty() && plain.Bytes != ahead.Bytes))) {
+    std::fprintf(stderr, "plain: %zu bytes, %s\nahead: %zu bytes, %s\n", plain.Bytes.size(),
+                 plain.Failure.c_str(), ahead.Bytes.size(), ahead.Failure.c_str());
+    std::abort();
+  }
+  if (limited && plain.Failure.empty() && ahead.Failure.empty() &&
+      plain.Bytes.compare(0, Limit, ahead.Bytes, 0, Limit) != 0)
+    std::abort();
+  return 0;
+}
