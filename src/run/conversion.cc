@@ -367,11 +367,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   ConsoleLine("Analysing GGS databases (8x8 standard)");
   const std::vector<TInput> inputs = list();
   TProgress progress;
-  // However the run ends, the progress line does not stay on the terminal.
-  struct TClearAtEnd {
-    TProgress& Progress;
-    ~TClearAtEnd() { ClearProgress(Progress); }
-  } clearAtEnd{progress};
+  const TProgressClearing clearing(progress);
   if (options.Progress) {
     progress.On = true;
     StartProgress(progress, TotalBytes(inputs), 1);
