@@ -235,7 +235,7 @@ class TBzip2Parallel final : public TDecodedSource {
   std::string_view FallBack() {
     StopThreads();
     Overflow.reset();
-    if (lseek(File.Fd, 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
+    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
     File.Unread += RawCounted;  // read again up to the size it had when it was opened
     StartPlainly();
     for (uint64_t skipped = 0; skipped < Delivered;) {
