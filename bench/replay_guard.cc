@@ -10,8 +10,8 @@
 // compiled depends on what link-time inlining puts around it: a slip there (a table byte stored
 // as 4 bytes and reloaded as 8, which stalls every flip) makes the whole run 1.4 times as slow.
 // The plain loop depends on none of the replay's code, both are timed in CPU time and share the
-// machine's load, so the ratio moves with the converter's code alone. Prints both costs a move and the ratio; exits
-// with 1 when the ratio passes the bound.
+// machine's load, so the ratio moves with the converter's code alone. Prints both costs a move and
+// the ratio; exits with 1 when the ratio passes the bound.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
   }
   const double ratio = converted / plain;
   const double perMove = 1e9 / static_cast<double>(moves);
-  std::printf("Replay guard: %zu games, %llu moves, best of %d: the converter (-j 1) %.1f ns a "
-              "move, the plain loop %.1f ns a move, ratio %.3f (bound %.2f)\n",
-              games.size(), static_cast<unsigned long long>(moves), rounds, converted * perMove,
-              plain * perMove, ratio, bound);
+  std::printf(
+      "Replay guard: %zu games, %llu moves, best of %d: the converter (-j 1) %.1f ns a "
+      "move, the plain loop %.1f ns a move, ratio %.3f (bound %.2f)\n",
+      games.size(), static_cast<unsigned long long>(moves), rounds, converted * perMove,
+      plain * perMove, ratio, bound);
   if (ratio > bound) {
     std::fprintf(stderr,
                  "replay_guard: FAILED: the converter costs %.3f times the plain loop a move, more "

@@ -13,7 +13,8 @@
 // - a failure is only a failed number conversion, met in the read, with no player file written
 //   and the report within the analysis section;
 // - the blocks change nothing: the same files, report and failure as one block;
-// - nor do the jobs: the parallel scan with tiny batches gives what one job gives;
+// - nor do the jobs: the parallel scan with tiny batches gives what one job gives, and so does
+//   the sequential scan that cuts every line longer than a few bytes piece by piece;
 // - with a small player-number limit the files are those of the full run, cut down;
 // - files and report equal the plain reading of the GGF rules in reference.h.
 #include <algorithm>
@@ -79,22 +80,22 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
 // Every game the scan hands on, as text: its line, kind, verdicts, names and moves; then the
 // count and the failure.
 std::string ScanTrace(std::string_view bytes, const std::vector<size_t>& cuts, unsigned jobs,
-                      size_t batchBytes) {
+                      size_t batchBytes, size_t longLine = LongLineBytes) {
   std::string trace;
   TInputStream input = MemoryInputStream(FileName, bytes, cuts);
   try {
-    const int32_t count = ScanGgfInputParallel(
-        input, TPass::Export,
-        [&](const TGameRead& read) {
-          trace += std::to_string(read.Line) + " " + std::to_string(int(read.Kind)) + " " +
-                   std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
-                   std::to_string(read.Normalized) + " " + std::string(read.Game.BlackName) +
-                   "|" + std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) +
-                   "|" + std::to_string(read.Game.BlackDiscs) + "|";
-          trace.append(reinterpret_cast<const char*>(read.Game.Moves.data()), read.Game.MoveCount);
-          trace += "\n";
-        },
-        jobs, batchBytes);
+    const TGameSink sink = [&](const TGameRead& read) {
+      trace += std::to_string(read.Line) + " " + std::to_string(int(read.Kind)) + " " +
+               std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
+               std::to_string(read.Normalized) + " " + std::string(read.Game.BlackName) + "|" +
+               std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) + "|" +
+               std::to_string(read.Game.BlackDiscs) + "|";
+      trace.append(reinterpret_cast<const char*>(read.Game.Moves.data()), read.Game.MoveCount);
+      trace += "\n";
+    };
+    const int32_t count = jobs == 1
+                              ? ScanGgfInput(input, TPass::Export, sink, longLine)
+                              : ScanGgfInputParallel(input, TPass::Export, sink, jobs, batchBytes);
     trace += "count " + std::to_string(count);
   } catch (const RunFailure& failure) {
     trace += "failure " + failure.Where + ": " + failure.Message;
@@ -187,7 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (jobs > 1) {
     FUZZ_CHECK(SameOutcome(cut, Convert(bytes, cuts, PlayerNumberLimit, jobs, batchBytes)));
     // Each game as the sequential scan hands it on, its line number included.
-    FUZZ_CHECK(ScanTrace(bytes, cuts, 1, batchBytes) == ScanTrace(bytes, cuts, jobs, batchBytes));
+    const std::string trace = ScanTrace(bytes, cuts, 1, batchBytes);
+    FUZZ_CHECK(trace == ScanTrace(bytes, cuts, jobs, batchBytes));
+    // And lines longer than a few bytes cut piece by piece, as a long line is.
+    FUZZ_CHECK(trace == ScanTrace(bytes, cuts, 1, batchBytes, batchBytes / 8));
   }
 
   ref::TConversionModel model;

@@ -49,8 +49,7 @@ int rename(const char* from, const char* to) {
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  static const auto next =
-      Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   return FaultHere() ? -1 : next(fromDir, from, toDir, to, flags);
 }
 

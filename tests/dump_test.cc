@@ -8,11 +8,13 @@
 #include <map>
 #include <tuple>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dump/checks.h"
+#include "dump/dump_run.h"
 #include "dump/table.h"
 #include "dump_parsers.h"
 #include "othello/board.h"
@@ -1152,6 +1154,29 @@ TEST_F(DumpTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   const TDumpResult result = RunDump({"a.wtb"});
   EXPECT_EQ(result.Stderr, "wthor-dump: cannot open a.wtb: Not a regular file: it is a FIFO\n");
   EXPECT_EQ(result.ExitStatus, 1);
+}
+
+// On a terminal the text forms show control bytes in names as \ooo, so that a name cannot
+// drive the terminal; files and pipes get the bytes, and CSV and JSON are never changed.
+TEST_F(DumpTest, ControlBytesInNamesOnATerminal) {
+  WriteFile("a.wtb", Database(1, GameRecord(1, 0, 33, {56})));
+  WriteFile("p.jou", PlayerFile({"???", "e\033]0;X\007\t"}));
+  const auto run = [&](const std::vector<std::string>& args, bool terminal) {
+    std::vector<std::string> paths = args;
+    for (std::string& arg : paths)
+      if (arg[0] != '-') arg = PathOf(arg);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunWthorDump(paths, out, err, {false, terminal}), 0) << err.str();
+    return out.str();
+  };
+  const std::string escaped = "e\\033]0;X\\007\\011", raw = "e\033]0;X\007\t";
+  EXPECT_EQ(run({"--players", "a.wtb", "p.jou"}, true),
+            PlayersText(2) + "number\tname\n0\t???\n1\t" + escaped + "\n");
+  EXPECT_EQ(run({"--players", "a.wtb", "p.jou"}, false),
+            PlayersText(2) + "number\tname\n0\t???\n1\t" + raw + "\n");
+  EXPECT_EQ(run({"--csv", "--players", "a.wtb", "p.jou"}, true),
+            "number,name\r\n0,???\r\n1," + raw + "\r\n");
+  EXPECT_TRUE(run({"--game=1", "a.wtb", "p.jou"}, true).starts_with(escaped + " (black) - "));
 }
 
 // ---- One game as players read it ----

@@ -11,14 +11,14 @@
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/long_line.h"
 #include "ggf/move_tags.h"
 #include "ggf/move_text.h"
 #include "ggf/scan.h"
 #include "io/failure.h"
 #include "othello/board.h"
-#include "run/conversion.h"
 #include "run_fixture.h"
-#include "support/console_capture.h"
+#include "support/squares.h"
 
 namespace {
 
@@ -57,6 +57,91 @@ TEST(NextGame, CutsGameTextsOutOfALine) {
       {"ab;)", {"b"}},                 // no opening at all: from the second byte
   };
   for (const auto& c : cases) EXPECT_EQ(GameTexts(c.Line), c.Texts) << c.Line;
+}
+
+// What the reading makes of a game text: its kind and, for a standard game, everything read.
+std::string ReadingOf(std::string_view text) {
+  TGameRead read;
+  ReadGameText(text, TPass::Export, 7, read);
+  std::string signature = std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) +
+                          "|" + std::string(read.Game.WhiteName) + "|" +
+                          std::string(read.Replay.BadMove) + "|" +
+                          std::to_string(read.Replay.Complete) +
+                          std::to_string(read.Replay.Unreadable) +
+                          std::to_string(read.Replay.AllSquares) + std::to_string(read.Normalized) +
+                          "|" + std::to_string(read.Game.BlackDiscs) + "|";
+  for (unsigned i = 0; i < read.Game.MoveCount; ++i) signature += SquareText(read.Game.Moves[i]);
+  return signature + "|" + std::string(GetTag(text, "BO")) + "|" + std::string(GetTag(text, "DT"));
+}
+
+// The non-empty game texts of a whole line, as the reading makes them out.
+std::vector<std::string> ReadingsOfLine(std::string_view line) {
+  std::vector<std::string> readings;
+  TGameCutter again(line);
+  while (!again.Rest.empty()) {
+    const std::string_view text = NextGame(again);
+    if (!text.empty()) readings.push_back(ReadingOf(text));
+  }
+  return readings;
+}
+
+std::vector<std::string> ReadingsOfPieces(std::string_view line, std::mt19937& rng,
+                                          size_t longestPiece) {
+  std::vector<std::string> readings;
+  TLongLineCutter cutter;
+  const auto onText = [&](std::string_view text) { readings.push_back(ReadingOf(text)); };
+  for (size_t at = 0; at < line.size();) {
+    const size_t size = std::min(line.size() - at, 1 + rng() % longestPiece);
+    FeedLongLine(cutter, line.substr(at, size), onText);
+    at += size;
+  }
+  EndLongLine(cutter, onText);
+  return readings;
+}
+
+// The long-line cutter against the whole line's cutting, on lines of the bytes that matter to
+// the cutting and the reading, and on real games with long runs between their tags.
+TEST(LongLine, ReadsAsTheWholeLine) {
+  std::mt19937 rng(20021220);
+  const std::string_view pieces[] = {"(;", ";)", "[", "]", "B", "W", "]B[", "]W[", "PB[", "PW[",
+                                     "BO[8 ", "GM[Othello]", "TY[8]", "f5", "d6", "c3", "x",
+                                     "xxxxxxx", " ", "(", ")", ";", "/", "PB", "]B[pa]", "8"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string line;
+    const size_t parts = rng() % 40;
+    for (size_t k = 0; k < parts; ++k) line += pieces[rng() % std::size(pieces)];
+    for (const size_t longest : {1u, 3u, 64u})
+      ASSERT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+  }
+  const std::string game = "GM[Othello]  PB[alice]    PW[bob]     TY[8]   "s + Wipeout;
+  const std::string lines[] = {
+      "(;" + game + ";)(;" + game + ";)",
+      "x" + game + ";)",                    // no "(;": from the second byte
+      "x" + game + ";)" + game + ";)",      // two of them, handed on at the line's end
+      "x" + game + ";)" + game + ";)(;",    // a later "(;" makes them empty
+      "(;" + game + ";)x" + game + ";)",    // one after a "(;", one before the next
+      std::string(5000, ' ') + ";)(;" + game + std::string(3000, 'q') + ";)",
+  };
+  for (const std::string& line : lines)
+    for (const size_t longest : {1u, 7u, 4096u})
+      EXPECT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
+}
+
+TEST(LongLine, HoldsOnlyAGameTextThatMatters) {
+  TLongLineCutter cutter;
+  size_t most = 0;
+  const auto feed = [&](std::string_view piece) {
+    FeedLongLine(cutter, piece, [](std::string_view) {});
+    size_t held = cutter.Held.size();
+    for (const std::string& text : cutter.Waiting) held += text.size();
+    most = std::max(most, held);
+  };
+  const std::string zeros(1 << 16, '\0'), opens = "(;(;(;(;(;(;(;(;";
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  for (int i = 0; i < 4096; ++i) feed(opens);
+  for (int i = 0; i < 64; ++i) feed(zeros);
+  EXPECT_LE(most, 4u);
+  EndLongLine(cutter, [](std::string_view) {});
 }
 
 TEST(NextGame, SaysWhenNoFurtherGameCanCome) {
@@ -579,60 +664,6 @@ TEST(PeekMoveTag, ReadsNothingTheSearchReadsOtherwise) {
 #endif
 }
 
-// A conversion whose database and console are in memory, with the run's effects of each game.
-struct MemoryConversion {
-  std::string Database;
-  TConsoleCapture Console;
-  TConversionState State;
-  TInputRead Read;
-  MemoryConversion() {
-    AddPlayer(State.Players, "???");
-    State.Database = MemoryOutputFile(&Database);
-    State.Read = &Read;
-  }
-  bool Process(std::string_view text) {
-    const TGameRead game = ReadGame(text, TPass::Export);
-    CommitGame(State, game);
-    return game.Replay.Complete;
-  }
-  int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
-    TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, TPass::Export, [&](const TGameRead& game) { CommitGame(State, game); });
-  }
-};
-
-TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
-  MemoryConversion run;
-  const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
-  const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
-  EXPECT_FALSE(run.Process(resigned));
-  EXPECT_EQ(PlayerCount(run.State.Players), 3);
-  EXPECT_EQ(run.Database, "");
-  // The complete game is written, turned by the a8-h1 reflection so that d3 becomes f5; Alice
-  // is ALICE of the game before, bob is new.
-  EXPECT_TRUE(run.Process(complete));
-  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 02 00 03 00 0D 0D "s + WipeoutRecordMoves);
-  EXPECT_EQ(run.Database.size(), 68u);
-  EXPECT_TRUE(run.Process(complete));
-  EXPECT_FALSE(run.Process(resigned));
-  EXPECT_EQ(run.Database.size(), 2 * 68u);
-  EXPECT_EQ(PlayerCount(run.State.Players), 4);
-  EXPECT_EQ(run.Read.Unturned, 0);
-  EXPECT_EQ(run.Console.Text, "");
-}
-
-TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
-  MemoryConversion run;
-  EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout));
-  EXPECT_TRUE(run.Process(Wipeout));
-}
-
-TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
-  MemoryConversion run;
-  EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]"), RunFailure);
-  EXPECT_EQ(PlayerCount(run.State.Players), 1);
-}
-
 TEST(LineReader, LinesAcrossBlocksCrAndByte26) {
   const struct {
     std::string Bytes;
@@ -666,17 +697,6 @@ TEST(LineReader, LinesAcrossBlocksCrAndByte26) {
       EXPECT_EQ(lines, c.Lines) << Hex(c.Bytes) << " split at " << split;
     }
   }
-}
-
-TEST(ScanGgfText, CountsCompleteStandardGames) {
-  MemoryConversion run;
-  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]"s + Wipeout + ";)";
-  const std::string text = game + game + "\r\n" +                      // two on one line
-                           "(;GM[Othello]TY[8r]" + Wipeout + ";)\n" +  // not standard
-                           "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
-                           game + "\x1a" + game;
-  EXPECT_EQ(run.Scan(text), 3);
-  EXPECT_EQ(PlayerCount(run.State.Players), 3);  // c and d: the split game is not read
 }
 
 }  // namespace

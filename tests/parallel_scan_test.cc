@@ -205,7 +205,8 @@ size_t ThreadCountSettled(size_t expected) {
 
 // Scans `stream` with `jobs` (1: the sequential scan); the sink throws at game `stopAt`.
 TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchBytes,
-                  size_t stopAt = SIZE_MAX, bool countThreads = true) {
+                  size_t stopAt = SIZE_MAX, bool countThreads = true,
+                  size_t longLine = LongLineBytes) {
   TScanOutcome outcome;
   const size_t threadsBefore = ThreadCount();
   const TGameSink sink = [&](const TGameRead& read) {
@@ -213,7 +214,7 @@ TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchB
     outcome.Games.push_back(Describe(read));
   };
   try {
-    outcome.Count = jobs == 1 ? ScanGgfInput(stream, pass, sink)
+    outcome.Count = jobs == 1 ? ScanGgfInput(stream, pass, sink, longLine)
                               : ScanGgfInputParallel(stream, pass, sink, jobs, batchBytes);
   } catch (const RunFailure& failure) {
     outcome.Failure = FailureReport(failure);
@@ -227,9 +228,16 @@ TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchB
 }
 
 TScanOutcome ScanText(std::string_view text, const std::vector<size_t>& cuts, TPass pass,
-                      unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX) {
+                      unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX,
+                      size_t longLine = LongLineBytes) {
   TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
-  return Scan(stream, pass, jobs, batchBytes, stopAt);
+  return Scan(stream, pass, jobs, batchBytes, stopAt, true, longLine);
+}
+
+// The sequential scan with lines longer than `longLine` cut piece by piece.
+TScanOutcome ScanInPieces(std::string_view text, const std::vector<size_t>& cuts, TPass pass,
+                          size_t longLine) {
+  return ScanText(text, cuts, pass, 1, 0, SIZE_MAX, longLine);
 }
 
 TArchiveShape EveryFeature() {
@@ -254,6 +262,8 @@ TEST(ParallelScan, HandsTheSameGamesInTheSameOrderForEveryBatchSize) {
     ASSERT_GT(expected.Count, 300);
     // The line of a thousand games, and what the sink got of it.
     ASSERT_GT(expected.Games.size(), 900u);
+    for (size_t longLine : {size_t{0}, size_t{1}, size_t{100}, size_t{5000}})
+      EXPECT_EQ(ScanInPieces(text, cuts, pass, longLine), expected) << "long line " << longLine;
     for (size_t batchBytes : {size_t{1}, size_t{2}, size_t{7}, size_t{100}, size_t{4096},
                               size_t{65536}, ParallelBatchBytes}) {
       for (unsigned jobs : {2u, 3u, 8u}) {
@@ -286,6 +296,9 @@ TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
     for (const std::string& text : {base, std::string(20, '\n') + base}) {
       for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, {1}, {3, 50}}) {
         const TScanOutcome expected = ScanText(text, cuts, TPass::Export, 1, 0);
+        for (size_t longLine : {size_t{0}, size_t{2}, size_t{40}})
+          EXPECT_EQ(ScanInPieces(text, cuts, TPass::Export, longLine), expected)
+              << testing::PrintToString(text.substr(0, 200)) << " long line " << longLine;
         for (size_t batchBytes : {size_t{1}, size_t{5}, size_t{64}, ParallelBatchBytes}) {
           SCOPED_TRACE(testing::PrintToString(text.substr(0, 200)) + " batch " +
                        std::to_string(batchBytes));

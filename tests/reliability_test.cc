@@ -397,8 +397,7 @@ TEST_F(CommitTest, AKillOrAFailureAtEveryStepOfTheCommit) {
             EXPECT_EQ(Pair(), fresh);
           }
           EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 1) << run.ExitStatus;
-          EXPECT_EQ(run.ExitStatus == 1, run.Stderr.find("wthorize: cannot ") == 0)
-              << run.Stderr;
+          EXPECT_EQ(run.ExitStatus == 1, run.Stderr.find("wthorize: cannot ") == 0) << run.Stderr;
         }
         reachedTheEnd = run.ExitStatus == 0 && std::string(kind) == "kill";
         const TProgramResult next = RunWthorize({"missing.ggf"});
@@ -536,8 +535,8 @@ TEST_F(CommitTest, OutputsThatAreOneFileAreRefused) {
     RestoreOldPair();
     c.Setup(*this);
     const std::vector<std::string> before = Entries();
-    const TPair pair{std::filesystem::exists(PathOf("GGS_2002.wtb")) ? ReadFile("GGS_2002.wtb") : "",
-                     ""};
+    const TPair pair{
+        std::filesystem::exists(PathOf("GGS_2002.wtb")) ? ReadFile("GGS_2002.wtb") : "", ""};
     const TProgramResult result = RunWthorize();
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Stderr,
@@ -654,8 +653,8 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TProgramResult result =
-        RunPastItsFirstLine(Dir(), c.Args, [&](pid_t run) { kill(run, c.Signal); }, false);
+    const TProgramResult result = RunPastItsFirstLine(
+        Dir(), c.Args, [&](pid_t run) { kill(run, c.Signal); }, false);
     EXPECT_EQ(result.ExitStatus, 128 + c.Signal);
     const std::string line =
         "wthorize: stopped by "s + c.Name + "; the outputs were left as they were\n";
@@ -675,8 +674,8 @@ TEST_F(OutputsTest, StopSignalsEndTheRunAsAFailure) {
     names.push_back(Numbered('f', i).append("-a-file-with-a-rather-long-name.ggf"));
     WriteFile(names.back(), GameLine("a", "b"));
   }
-  const TProgramResult blocked =
-      RunPastItsFirstLine(Dir(), {"-j", "1"}, [](pid_t run) { kill(run, SIGTERM); }, true);
+  const TProgramResult blocked = RunPastItsFirstLine(
+      Dir(), {"-j", "1"}, [](pid_t run) { kill(run, SIGTERM); }, true);
   EXPECT_EQ(blocked.ExitStatus, 128 + SIGTERM);
   EXPECT_EQ(blocked.Stderr, "wthorize: stopped by SIGTERM; the outputs were left as they were\n");
   ExpectOldOutputsAndNoLeftovers(names);
@@ -698,8 +697,8 @@ TEST_F(OutputsTest, TwoRunsAtOnce) {
       },
       true);
   EXPECT_EQ(second.ExitStatus, 1);
-  EXPECT_NE(second.Stderr.find("wthorize: another wthorize run (process " +
-                               std::to_string(first) + ") is writing the outputs in "),
+  EXPECT_NE(second.Stderr.find("wthorize: another wthorize run (process " + std::to_string(first) +
+                               ") is writing the outputs in "),
             std::string::npos)
       << second.Stderr;
   EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;

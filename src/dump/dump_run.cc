@@ -1,6 +1,7 @@
 #include "dump/dump_run.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "dump/checks.h"
 #include "dump/game_picture.h"
@@ -99,7 +100,7 @@ std::string NameOf(uint32_t number, const std::vector<std::string>* names, const
 
 // Prints the transcript of one game, or its position after a move, as text or SVG.
 int Picture(const TOptions& options, const TInput& database, const TNameFiles& names,
-            bool decodeText, std::ostream& out, std::ostream& err) {
+            bool decodeText, bool terminal, std::ostream& out, std::ostream& err) {
   const TWthorHeader header = HeaderOf(database.Bytes);
   const TBoardGeometry& board = *BoardOfSize(header.BoardSize);
   const std::string file = "wthor-dump: " + Shown(database.Path) + ": ";
@@ -122,9 +123,11 @@ int Picture(const TOptions& options, const TInput& database, const TNameFiles& n
   summary.White = NameOf(GetU16(at + RecordWhitePlayer), names.Players, "player", decode);
   summary.Tournament =
       NameOf(GetU16(at + RecordTournament), names.Tournaments, "tournament", decode);
-  if (options.Svg && options.Raw)
-    for (std::string* name : {&summary.Black, &summary.White, &summary.Tournament})
+  for (std::string* name : {&summary.Black, &summary.White, &summary.Tournament})
+    if (options.Svg && options.Raw)
       *name = ValidUtf8OrLatin1(*name);
+    else if (!options.Svg && terminal)
+      *name = Shown(*name);
   summary.Year = header.GamesYear;
   summary.Score = at[RecordBlackScore];
   summary.Theoretical = at[RecordTheoreticalScore];
@@ -175,7 +178,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 }
 
 int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool utf8Locale) {
+                 TDumpSurroundings surroundings) {
   TOptions options;
   std::string error;
   if (!ParseOptions(args, options, error)) return UsageError(error, err);
@@ -239,23 +242,25 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
     tournamentNames = ReadNames(tournaments->Kind, tournaments->Bytes, tournaments->Findings);
   const TNameFiles names = {players ? &playerNames : nullptr,
                             tournaments ? &tournamentNames : nullptr};
-  const bool decodeText = !options.Raw && utf8Locale;
+  const bool decodeText = !options.Raw && surroundings.Utf8Locale;
   if (options.Picture != TPicture::None) {
-    const int status = Picture(options, *databases[0], names, decodeText, out, err);
+    const int status =
+        Picture(options, *databases[0], names, decodeText, surroundings.Terminal, out, err);
     return Flushed(out, err, status);
   }
 
   const TFormat format = options.CheckOnly ? TFormat::Nothing : options.Format;
-  const bool latin1 = format == TFormat::Text ? decodeText : !options.Raw;
+  const TCellText cells = format == TFormat::Text ? TCellText{decodeText, surroundings.Terminal}
+                                                  : TCellText{!options.Raw, false};
   std::vector<TDatabaseInput> listedDatabases;
   for (TInput* database : databases)
     listedDatabases.push_back({database->Path, database->Bytes, &database->Findings});
   const std::vector<TBeyondNames> beyond = ListGameDatabases(
       listedDatabases, names, listed == TFileKind::GameDatabase ? format : TFormat::Nothing,
-      latin1, out);
+      cells, out);
   if (listed != TFileKind::GameDatabase)
     ListNameFile(listedFile->Kind, HeaderOf(listedFile->Bytes),
-                 listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, latin1,
+                 listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, cells,
                  out);
 
   bool malformed = false;

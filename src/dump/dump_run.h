@@ -21,9 +21,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 // Runs the program with `args` (the arguments after the program name; see dump/options.h): reads
 // every file, refuses them all when one is no WTHOR file, checks every file and lists one part of
 // them (or pictures one game) to `out`. Every problem goes as one "wthor-dump: FILE: message"
-// line to `err`. `utf8Locale`: the locale's character set is UTF-8, so the text forms show
-// names decoded from ISO-8859-1. Returns the exit status.
+// line to `err`. Returns the exit status.
+struct TDumpSurroundings {
+  bool Utf8Locale = false;  // the locale's character set is UTF-8: text forms decode names
+  bool Terminal = false;    // standard output is a terminal: text forms escape control bytes
+};
 int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool utf8Locale = false);
+                 TDumpSurroundings surroundings = {});
 
 }  // namespace wthor_dump

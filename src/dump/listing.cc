@@ -1,5 +1,9 @@
 #include "dump/listing.h"
 
+#include <initializer_list>
+
+#include "io/shown.h"
+
 namespace wthor_dump {
 
 namespace {
@@ -67,10 +71,11 @@ void ListGameDatabase(const TDatabaseInput& database, const TNameFiles& names, T
   }
 }
 
-void WriteDatabaseHeader(const TDatabaseInput& database, bool several, std::ostream& out) {
+void WriteDatabaseHeader(const TDatabaseInput& database, bool several, bool escape,
+                         std::ostream& out) {
   const TWthorHeader header = HeaderOf(database.Bytes);
   out << "WTHOR game database\n";
-  if (several) out << "file: " << database.Path << "\n";
+  if (several) out << "file: " << (escape ? wthorize::Shown(database.Path) : database.Path) << "\n";
   out << "created: " << DateText(header) << "\n"
       << "games: " << header.GameCount << "\n"
       << "year of the games: " << header.GamesYear << "\n"
@@ -88,17 +93,18 @@ std::string BoardText(uint8_t boardSize) {
 }
 
 std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& databases,
-                                            const TNameFiles& names, TFormat format, bool latin1,
+                                            const TNameFiles& names, TFormat format, TCellText cells,
                                             std::ostream& out) {
   const bool several = databases.size() > 1;
   if (format == TFormat::Text)
-    for (const TDatabaseInput& database : databases) WriteDatabaseHeader(database, several, out);
+    for (const TDatabaseInput& database : databases)
+      WriteDatabaseHeader(database, several, cells.Escape, out);
   for (const TDatabaseInput& database : databases) {
     const TWthorHeader header = HeaderOf(database.Bytes);
     CheckFileSize(database.Bytes, header.GameCount, BoardOfSize(header.BoardSize)->RecordSize,
                   "game", *database.Findings);
   }
-  TTable table{format, &out, {"game", "year"}, latin1, 0};
+  TTable table{format, &out, {"game", "year"}, cells, 0};
   if (names.Tournaments != nullptr) table.Columns.push_back("tournament");
   for (const char* column : {"black", "white", "score", "theoretical", "moves"})
     table.Columns.push_back(column);
@@ -111,14 +117,14 @@ std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& d
 }
 
 void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
-                  TFormat format, bool latin1, std::ostream& out) {
+                  TFormat format, TCellText cells, std::ostream& out) {
   if (format == TFormat::Text) {
     const bool players = kind == TFileKind::PlayerFile;
     out << (players ? "WTHOR player file\n" : "WTHOR tournament file\n")
         << "created: " << DateText(header) << "\n"
         << (players ? "names: " : "tournaments: ") << header.RecordCount << "\n";
   }
-  TTable table{format, &out, {"number", "name"}, latin1, 0};
+  TTable table{format, &out, {"number", "name"}, cells, 0};
   StartTable(table);
   for (size_t k = 0; k < names.size(); ++k) WriteRow(table, {Number(k), Text(names[k])});
   EndTable(table);

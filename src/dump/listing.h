@@ -43,15 +43,15 @@ struct TBeyondNames {
 // of the games from its header. Players are named from the player file when it is given, else
 // shown by number; the tournament column is there only when a tournament file is given. Checks
 // every record: player and tournament numbers outside the given files, scores above the board's
-// squares, the moves. With TFormat::Nothing it only checks. `latin1`: see dump/table.h.
+// squares, the moves. With TFormat::Nothing it only checks. `cells`: see dump/table.h.
 std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& databases,
-                                            const TNameFiles& names, TFormat format, bool latin1,
+                                            const TNameFiles& names, TFormat format, TCellText cells,
                                             std::ostream& out);
 
 // Lists the names of a player or tournament file: in text its header (creation date, count of
 // records), then one row per name, numbered from 0 as the game records number them.
 void ListNameFile(TFileKind kind, const TWthorHeader& header, const std::vector<std::string>& names,
-                  TFormat format, bool latin1, std::ostream& out);
+                  TFormat format, TCellText cells, std::ostream& out);
 
 // "2002" or "0 (8x8)": the board size of a header as the listing shows it.
 std::string BoardText(uint8_t boardSize);

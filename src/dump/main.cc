@@ -1,5 +1,6 @@
 // wthor-dump: lists and checks WTHOR game databases, player files and tournament files.
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return wthor_dump::RunWthorDump(args, std::cout, std::cerr, utf8);
+  return wthor_dump::RunWthorDump(args, std::cout, std::cerr, {utf8, isatty(STDOUT_FILENO) == 1});
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "io/shown.h"
+
 namespace wthor_dump {
 
 namespace {
@@ -62,9 +64,11 @@ std::string JsonValue(const TValue& cell, bool latin1) {
   return "";
 }
 
-std::string PlainValue(const TValue& cell, bool latin1) {
+std::string PlainValue(const TValue& cell, const TCellText& text) {
   if (cell.Kind == TValueKind::List) return Joined(cell.Items);
-  return latin1 && cell.Kind == TValueKind::Text ? Latin1ToUtf8(cell.Text) : cell.Text;
+  if (cell.Kind != TValueKind::Text) return cell.Text;
+  const std::string decoded = text.Latin1 ? Latin1ToUtf8(cell.Text) : cell.Text;
+  return text.Escape ? wthorize::Shown(decoded) : decoded;
 }
 
 }  // namespace
@@ -172,14 +176,14 @@ void WriteRow(TTable& table, const std::vector<TValue>& cells) {
     case TFormat::Text:
       for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += '\t';
-        line += PlainValue(cells[i], table.Latin1);
+        line += PlainValue(cells[i], table.Cells);
       }
       line += '\n';
       break;
     case TFormat::Csv:
       for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += ',';
-        line += CsvField(PlainValue(cells[i], table.Latin1));
+        line += CsvField(PlainValue(cells[i], {table.Cells.Latin1, false}));
       }
       line += "\r\n";
       break;
@@ -191,7 +195,7 @@ void WriteRow(TTable& table, const std::vector<TValue>& cells) {
         if (i > 0) line += ',';
         line += JsonString(table.Columns[i]);
         line += ':';
-        line += JsonValue(cells[i], table.Latin1);
+        line += JsonValue(cells[i], table.Cells.Latin1);
       }
       line += '}';
       if (table.Format == TFormat::Jsonl) line += '\n';

@@ -28,11 +28,17 @@ struct TValue {
   std::vector<std::string> Items;  // a List: one string each in JSON, joined in text and CSV
 };
 
+// How the text cells of a table are written.
+struct TCellText {
+  bool Latin1 = true;   // decoded from ISO-8859-1 into UTF-8
+  bool Escape = false;  // control bytes shown as \ooo (the text form on a terminal)
+};
+
 struct TTable {
   TFormat Format = TFormat::Text;
   std::ostream* Out = nullptr;
   std::vector<std::string> Columns;
-  bool Latin1 = true;  // text cells decoded from ISO-8859-1 into UTF-8
+  TCellText Cells;
   size_t Rows = 0;
 };
 

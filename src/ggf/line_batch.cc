@@ -51,6 +51,9 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
   batch.Size = 0;
   batch.Last = false;
   batch.Failure = nullptr;
+  batch.Piece = batcher.InLongLine;
+  batch.FirstPiece = false;
+  batch.EndsLine = false;
   size_t lastLineEnd = None;  // the carry holds no LF
   try {
     Reserve(batch, batcher.BatchBytes);
@@ -69,27 +72,50 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
         continue;
       }
       const size_t from = batch.Size;
-      if (from < batcher.BatchBytes) {
-        const size_t take = std::min(batcher.Block.size(), batcher.BatchBytes - from);
-        Append(batch, batcher.Block.substr(0, take));
-        batcher.Block.remove_prefix(take);
-        if (const size_t end = LastLineEnd(batch, from, take); end != None) lastLineEnd = end;
-        if (batch.Size < batcher.BatchBytes || lastLineEnd == None) continue;
-        // Full: the bytes after the last line end start the next batch.
-        batcher.Carry.assign(batch.Bytes + lastLineEnd + 1, batch.Size - lastLineEnd - 1);
-        batch.Size = lastLineEnd + 1;
-        return;
+      const size_t pieceBytes = std::max(batcher.BatchBytes, MinPieceBytes);
+      if (batch.Piece || from >= batcher.BatchBytes) {
+        // A line longer than a batch, up to its LF: whole when it ends within a piece's size,
+        // else cut into pieces of that size.
+        const size_t take = std::min(batcher.Block.size(), pieceBytes - from);
+        const size_t lineFeed = batcher.Block.substr(0, take).find('\n');
+        const size_t kept = lineFeed == None ? take : batch.Piece ? lineFeed : lineFeed + 1;
+        Append(batch, batcher.Block.substr(0, kept));
+        batcher.Block.remove_prefix(lineFeed == None ? take : lineFeed + 1);
+        if (lineFeed != None) {
+          batch.EndsLine = batch.Piece;
+          batcher.InLongLine = false;
+          return;
+        }
+        if (batch.Size == pieceBytes) {
+          batch.FirstPiece = !batch.Piece;
+          batch.Piece = batcher.InLongLine = true;
+          return;
+        }
+        continue;
       }
-      // A line longer than a batch: it ends the batch at its LF, whatever follows stays.
-      const size_t lineFeed = batcher.Block.find('\n');
-      const size_t take = lineFeed == None ? batcher.Block.size() : lineFeed + 1;
+      const size_t take = std::min(batcher.Block.size(), batcher.BatchBytes - from);
       Append(batch, batcher.Block.substr(0, take));
       batcher.Block.remove_prefix(take);
-      if (lineFeed != None) return;
+      if (const size_t end = LastLineEnd(batch, from, take); end != None) lastLineEnd = end;
+      if (batch.Size < batcher.BatchBytes) continue;
+      if (lastLineEnd == None) {
+        // Full with no line end: the line is longer than a batch.
+        if (batch.Size < pieceBytes) continue;
+        batch.Piece = batch.FirstPiece = batcher.InLongLine = true;
+        return;
+      }
+      // Full: the bytes after the last line end start the next batch.
+      batcher.Carry.assign(batch.Bytes + lastLineEnd + 1, batch.Size - lastLineEnd - 1);
+      batch.Size = lastLineEnd + 1;
+      return;
     }
+    // The input ends: a long line with it.
+    if (batch.Piece) batch.EndsLine = true;
   } catch (...) {
     batch.Failure = std::current_exception();
-    batch.Size = lastLineEnd == None ? 0 : lastLineEnd + 1;
+    // A piece keeps what was read of its line, which the failure leaves without an end.
+    if (!batch.Piece) batch.Size = lastLineEnd == None ? 0 : lastLineEnd + 1;
+    batch.EndsLine = false;
     batcher.Ended = true;
     batcher.Block = {};
     batcher.Carry.clear();

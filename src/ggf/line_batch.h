@@ -7,6 +7,9 @@
 // none, the line that starts it is longer than that and becomes a batch of its own. Every byte
 // is copied into a batch once, and the start of a line cut off the end of a batch (less than a
 // batch) twice more, out and into the next: linear in the input whatever its lines are like.
+// A line longer than a batch is held whole up to MinPieceBytes and beyond that cut into pieces
+// of a batch's size (at least MinPieceBytes), each a batch of its own (Piece), which the commit
+// cuts into game texts as they come (ggf/long_line.h): memory stays flat whatever the lines.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +25,20 @@
 
 namespace wthorize {
 
+// A line longer than a batch is held whole up to this size, at least, and cut into pieces of
+// that size beyond (so that tiny batches in tests do not cut every line into bytes).
+inline constexpr size_t MinPieceBytes = 4096;
+
 struct TLineBatch {
   char* Bytes = nullptr;  // malloc'd, so that a line of hundreds of megabytes grows in place
   size_t Size = 0;
   size_t Capacity = 0;
   bool Last = false;           // the input ends with this batch (it may be empty)
+  // A piece of a line longer than a batch, without LF, instead of whole lines: the first piece
+  // of its line, and whether the line ends with it.
+  bool Piece = false;
+  bool FirstPiece = false;
+  bool EndsLine = false;
   std::exception_ptr Failure;  // the read that failed after these lines (Last is set)
 
   TLineBatch() = default;
@@ -48,14 +60,16 @@ struct TLineBatcher {
   std::string_view Block;  // what no batch holds yet of the block last read
   std::string Carry;       // the start of a line that the previous batch was cut before
   bool Ended = false;      // the input ended, or a byte 26 was met: nothing more is read
+  bool InLongLine = false;  // the next batch is the next piece of a line longer than a batch
 
   TLineBatcher(TInputStream& input, size_t batchBytes) : Input(input), BatchBytes(batchBytes) {}
 };
 
-// Fills `batch` with the next lines of the input, reading blocks as they are needed: exactly the
-// blocks ScanGgfInput reads, in the same order. Does not throw: when a read fails (or memory runs
-// out), the batch holds the whole lines read before, with Failure and Last set, and the line the
-// failure cut short is dropped, as in ScanGgfInput.
+// Fills `batch` with the next lines of the input, or the next piece of a long line, reading
+// blocks as they are needed: exactly the blocks ScanGgfInput reads, in the same order. Does not
+// throw: when a read fails (or memory runs out), the batch holds the whole lines read before (a
+// piece: the bytes read before), with Failure and Last set, and the line the failure cut short is
+// dropped, as in ScanGgfInput.
 void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept;
 
 // How far the games of a batch have been read.

@@ -17,7 +17,8 @@ struct TLineReader {
   char* Carry = nullptr;  // the start of a line that the next block continues
   size_t CarrySize = 0;
   size_t CarryCapacity = 0;
-  bool Ended = false;  // a byte 26 was met: nothing after it is read
+  bool Ended = false;     // a byte 26 was met: nothing after it is read
+  bool InPieces = false;  // the current line is too long to gather: it is handed on in pieces
 
   TLineReader() = default;
   TLineReader(const TLineReader&) = delete;
@@ -34,6 +35,17 @@ bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine);
 // Ends the file: hands out the last line when it had no LF.
 template <typename OnLine>
 void FinishLines(TLineReader& reader, OnLine&& onLine);
+
+// As FeedLines, but a line that would gather more than `longLine` bytes is handed on in pieces
+// instead, without its LF: onPiece(std::string_view) for each, then onLineEnd() after the last.
+// A line that lies within one block is always handed on whole.
+template <typename OnLine, typename OnPiece, typename OnLineEnd>
+bool FeedLinesOrPieces(TLineReader& reader, std::string_view block, size_t longLine,
+                       OnLine&& onLine, OnPiece&& onPiece, OnLineEnd&& onLineEnd);
+
+// As FinishLines, ending a line handed on in pieces with onLineEnd().
+template <typename OnLine, typename OnLineEnd>
+void FinishLinesOrPieces(TLineReader& reader, OnLine&& onLine, OnLineEnd&& onLineEnd);
 
 // Implementation.
 
@@ -69,6 +81,56 @@ void FinishLines(TLineReader& reader, OnLine&& onLine) {
   const size_t size = reader.CarrySize;
   reader.CarrySize = 0;
   onLine(std::string_view(reader.Carry, size));
+}
+
+template <typename OnLine, typename OnPiece, typename OnLineEnd>
+bool FeedLinesOrPieces(TLineReader& reader, std::string_view block, size_t longLine,
+                       OnLine&& onLine, OnPiece&& onPiece, OnLineEnd&& onLineEnd) {
+  if (reader.Ended) return false;
+  if (const size_t end = block.find('\x1a'); end != std::string_view::npos) {
+    block = block.substr(0, end);
+    reader.Ended = true;
+  }
+  for (;;) {
+    const size_t lf = block.find('\n');
+    if (reader.InPieces) {
+      onPiece(block.substr(0, lf));
+      if (lf == std::string_view::npos) return !reader.Ended;
+      reader.InPieces = false;
+      onLineEnd();
+    } else if (lf == std::string_view::npos) {
+      break;
+    } else if (reader.CarrySize == 0) {
+      onLine(block.substr(0, lf));
+    } else {
+      AppendCarry(reader, block.substr(0, lf));
+      const size_t size = reader.CarrySize;
+      reader.CarrySize = 0;
+      onLine(std::string_view(reader.Carry, size));
+    }
+    block.remove_prefix(lf + 1);
+  }
+  if (reader.CarrySize + block.size() > longLine) {
+    // Too long to gather: what was gathered and the rest of the block are its first pieces.
+    reader.InPieces = true;
+    const size_t size = reader.CarrySize;
+    reader.CarrySize = 0;
+    onPiece(std::string_view(reader.Carry, size));
+    onPiece(block);
+  } else {
+    AppendCarry(reader, block);
+  }
+  return !reader.Ended;
+}
+
+template <typename OnLine, typename OnLineEnd>
+void FinishLinesOrPieces(TLineReader& reader, OnLine&& onLine, OnLineEnd&& onLineEnd) {
+  if (reader.InPieces) {
+    reader.InPieces = false;
+    onLineEnd();
+    return;
+  }
+  FinishLines(reader, onLine);
 }
 
 }  // namespace wthorize

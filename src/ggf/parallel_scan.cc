@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ggf/line_batch.h"
+#include "ggf/long_line.h"
 #include "ggf/scan.h"
 
 namespace wthorize {
@@ -117,7 +118,8 @@ struct TScanPipeline {
 void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
   try {
     batch.Games.clear();
-    batch.Games.reserve(limit);  // the only allocation: below, nothing can throw
+    if (batch.Lines.Piece) return;  // cut at its commit, in order with the other pieces
+    batch.Games.reserve(limit);     // the only allocation: below, nothing can throw
     ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, [&](const TGameRead& read) {
       batch.Games.push_back(read);
       return batch.Games.size() < limit;
@@ -128,20 +130,33 @@ void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
 }
 
 // The effects of one batch, in order: the games read ahead, the rest read now, then the failure
-// that ended the input after its lines. Returns whether the input ends with it.
+// that ended the input after its lines; for a piece of a long line, the games it closes.
+// Returns whether the input ends with it.
 bool CommitBatch(TScanBatch& batch, TPass pass, const TGameSink& sink, int32_t& count,
-                 uint64_t& linesBefore) {
-  const uint64_t first = linesBefore;
-  auto commit = [&](TGameRead& read) {
-    read.Line += first;
-    sink(read);
-    if (read.Replay.Complete) ++count;
-    return true;
-  };
-  for (TGameRead& read : batch.Games) commit(read);
-  if (batch.Failure) std::rethrow_exception(batch.Failure);
-  ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, commit);
-  linesBefore += batch.Progress.Lines;
+                 uint64_t& linesBefore, TLongLineCutter& longLine) {
+  if (batch.Lines.Piece) {
+    if (batch.Lines.FirstPiece) ++linesBefore;  // the long line is counted at its first piece
+    TGameRead read;
+    const auto onText = [&](std::string_view text) {
+      ReadGameText(text, pass, linesBefore, read);
+      sink(read);
+      if (read.Replay.Complete) ++count;
+    };
+    FeedLongLine(longLine, batch.Lines.Text(), onText);
+    if (batch.Lines.EndsLine) EndLongLine(longLine, onText);
+  } else {
+    const uint64_t first = linesBefore;
+    auto commit = [&](TGameRead& read) {
+      read.Line += first;
+      sink(read);
+      if (read.Replay.Complete) ++count;
+      return true;
+    };
+    for (TGameRead& read : batch.Games) commit(read);
+    if (batch.Failure) std::rethrow_exception(batch.Failure);
+    ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, commit);
+    linesBefore += batch.Progress.Lines;
+  }
   if (batch.Lines.Failure) std::rethrow_exception(batch.Lines.Failure);
   return batch.Lines.Last;
 }
@@ -276,13 +291,13 @@ bool StartThreads(TScanPipeline& pipeline, TScanBatch& first) {
 // The calling thread's part: commits the batches in order (and reads their games itself when
 // there is no worker).
 int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t count,
-                      uint64_t linesBefore) {
+                      uint64_t linesBefore, TLongLineCutter& longLine) {
   std::unique_lock lock(pipeline.Mutex);
   for (;;) {
     if (!pipeline.InOrder.Empty() && pipeline.InOrder.Front()->Done) {
       TScanBatch* batch = pipeline.InOrder.Pop();
       lock.unlock();
-      const bool last = CommitBatch(*batch, pipeline.Pass, sink, count, linesBefore);
+      const bool last = CommitBatch(*batch, pipeline.Pass, sink, count, linesBefore, longLine);
       TrimLineBatch(batch->Lines, pipeline.BatchBytes);
       lock.lock();
       pipeline.Bytes -= batch->Charged;
@@ -314,16 +329,18 @@ int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& s
   if (!batch) throw std::bad_alloc();
   int32_t count = 0;
   uint64_t linesBefore = 0;
+  TLongLineCutter longLine;
   bool threads = true;
   // The first batches on this thread alone: an input of a few batches gains less from threads
   // than it costs to start them.
   for (size_t read = 1;; ++read) {
     ReadLineBatch(batcher, batch->Lines);
     if (read > BatchesBeforeThreads && !batch->Lines.Last && threads) {
-      if (StartThreads(pipeline, *batch)) return CommitInOrder(pipeline, sink, count, linesBefore);
+      if (StartThreads(pipeline, *batch))
+        return CommitInOrder(pipeline, sink, count, linesBefore, longLine);
       threads = false;  // not even the reader: all on this thread
     }
-    if (CommitBatch(*batch, pass, sink, count, linesBefore)) return count;
+    if (CommitBatch(*batch, pass, sink, count, linesBefore, longLine)) return count;
     ResetBatch(*batch);
   }
 }

@@ -2,8 +2,20 @@
 
 #include "ggf/game_text.h"
 #include "ggf/line_reader.h"
+#include "ggf/long_line.h"
 
 namespace wthorize {
+
+void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read) {
+  const TGameKind kind = ClassifyGame(game);
+  if (kind == TGameKind::Standard) {
+    read = ReadGame(game, pass, line);
+  } else {
+    read = TGameRead();
+    read.Kind = kind;
+    read.Line = line;
+  }
+}
 
 bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
@@ -12,14 +24,7 @@ bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& rea
     // Once the rest holds no ";)", every further text would be empty: the line is done.
     if (noMoreGames) break;
     if (game.empty()) continue;
-    const TGameKind kind = ClassifyGame(game);
-    if (kind == TGameKind::Standard) {
-      read = ReadGame(game, pass, line);
-    } else {
-      read = TGameRead();
-      read.Kind = kind;
-      read.Line = line;
-    }
+    ReadGameText(game, pass, line, read);
     return true;
   }
   cutter.Rest = {};
@@ -37,16 +42,35 @@ int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, ui
   return count;
 }
 
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink) {
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink, size_t longLine) {
   int32_t count = 0;
   uint64_t line = 0;
   auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, pass, sink, ++line); };
+  // A line too long to gather: its texts as the long-line cutter finds them.
+  TLongLineCutter cutter;
+  bool lineStarted = false;
+  TGameRead read;
+  auto onText = [&](std::string_view text) {
+    ReadGameText(text, pass, line, read);
+    sink(read);
+    if (read.Replay.Complete) ++count;
+  };
+  auto onPiece = [&](std::string_view piece) {
+    if (!lineStarted) ++line, lineStarted = true;
+    FeedLongLine(cutter, piece, onText);
+  };
+  auto onLineEnd = [&] {
+    if (!lineStarted) ++line;
+    lineStarted = false;
+    EndLongLine(cutter, onText);
+  };
   TLineReader reader;
   for (;;) {
     const std::string_view block = ReadNextBlock(input, ScanWhere);
-    if (block.empty() || !FeedLines(reader, block, onLine)) break;
+    if (block.empty() || !FeedLinesOrPieces(reader, block, longLine, onLine, onPiece, onLineEnd))
+      break;
   }
-  FinishLines(reader, onLine);
+  FinishLinesOrPieces(reader, onLine, onLineEnd);
   return count;
 }
 

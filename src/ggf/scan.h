@@ -2,6 +2,7 @@
 // the sink in input order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,13 +14,24 @@ namespace wthorize {
 // The place that failures to open, read or close a GGF input are reported under.
 inline constexpr std::string_view ScanWhere = "ScanGgfFile";
 
+// Lines longer than this are not gathered but cut piece by piece (ggf/long_line.h).
+inline constexpr size_t LongLineBytes = size_t{1} << 20;
+
 // Reads `input` to its end (or to its first byte 26) and hands every standard 8x8 Othello game
-// to `sink`; returns the number of complete ones. Does not open or close the input. Throws
-// RunFailure when the input cannot be read, and passes on what the sink throws.
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink);
+// to `sink`; returns the number of complete ones. A line that spans blocks and grows beyond
+// `longLine` bytes is cut as it is read, so that memory stays flat whatever the lines (tests make
+// `longLine` tiny). Does not open or close the input. Throws RunFailure when the input cannot be
+// read, and passes on what the sink throws (a line cut piece by piece has handed on the games it
+// closed before a read that fails).
+int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink,
+                     size_t longLine = LongLineBytes);
 
 // The game texts of line number `line` (from 1); returns the number of complete games.
 int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);
+
+// Reads one non-empty game text into `read`: the standard game read with ReadGame, any other
+// with its kind only. Does not throw.
+void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read);
 
 // Reads the next non-empty game text of the line whose rest `cutter` holds into `read`: the
 // standard game read with ReadGame, any other with its kind only. Returns false, and leaves the

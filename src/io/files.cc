@@ -76,8 +76,9 @@ std::string RandomLetters() {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[6];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    uint64_t mixed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
-                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t mixed =
+        static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(mixed >>= 8);
   }
   std::string letters;

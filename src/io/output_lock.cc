@@ -17,9 +17,7 @@ namespace wthorize {
 
 namespace {
 
-std::string LockPathIn(const std::string& directory) {
-  return directory + "/" + LockFileName;
-}
+std::string LockPathIn(const std::string& directory) { return directory + "/" + LockFileName; }
 
 // The process id written in the lock file at `fd`, as text ("" when it holds none).
 std::string HolderOf(int fd) {

@@ -74,7 +74,8 @@ int SyncDirectory(const std::string& path) {
 mode_t CreationMode() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 0644;
 }
 
@@ -210,9 +211,7 @@ std::vector<std::string> JournalDirectories(const std::vector<TJournalEntry>& en
   return directories;
 }
 
-std::string JournalIn(const std::string& directory) {
-  return directory + "/" + CommitJournalName;
-}
+std::string JournalIn(const std::string& directory) { return directory + "/" + CommitJournalName; }
 
 // Ends the commit that `entries` describe, as a killed run left it. When every new file is
 // still under its temporary name or already in place, the commit is finished: the rest are
@@ -267,8 +266,7 @@ bool IsTemporaryName(std::string_view name) {
   const std::string_view random = name.substr(name.size() - TemporarySuffix.size() - 7, 7);
   if (random.front() != '.') return false;
   for (const char c : random.substr(1))
-    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9'))
-      return false;
+    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
   return true;
 }
 
@@ -383,8 +381,8 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
       FailFileCall(file->Where, "writing", file->Name);
     const int fd = std::exchange(file->Fd, -1);
     if (close(fd) != 0) FailFileCall(file->Where, "closing", file->Name);
-    entries.push_back({AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target),
-                       info.st_dev, info.st_ino});
+    entries.push_back(
+        {AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target), info.st_dev, info.st_ino});
     replaced.push_back(file);
   }
   // Outputs made during the run (a database per year) were not compared when the run began:

@@ -1,0 +1,152 @@
+// Cutting a line that is too long to be held into game texts, piece by piece, in bounded memory.
+//
+// The game texts are exactly those that NextGame (ggf/game_text.h) cuts out of the whole line,
+// in the same order, and each reads (ClassifyGame, ReadGame) as the whole text does; what is held
+// is only what can still become part of a game text:
+// - after a ";)" (or at the line's start) the bytes up to the next "(;" or ";)": a text that
+//   begins at the rest's second byte when the rest holds no "(;" at all. Such texts wait for the
+//   line's end, since a "(;" later in the line makes them empty; a "(;" drops them at once;
+// - after a "(;", the text up to its ";)"; texts closed after a "(;" are handed on at once.
+// Within a text, a run of bytes outside brackets (after a "]", or the text's start, up to the
+// next "[") is held as its last two bytes only: of such a run, the game reading only ever looks
+// at the two bytes that name a tag ("PB[") and at a run of one byte between "]" and "[" (a move
+// tag, "]B["). A long text that is made of tags is held in full: it costs its own length.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace wthorize {
+
+// The bytes of the text being cut: grown by realloc, which moves a large block by remapping its
+// pages rather than copying them, so that a long text costs its own length and not twice that.
+class TTextBytes {
+ public:
+  TTextBytes() = default;
+  TTextBytes(TTextBytes&& other) noexcept
+      : Data_(std::exchange(other.Data_, nullptr)),
+        Size_(std::exchange(other.Size_, 0)),
+        Capacity_(std::exchange(other.Capacity_, 0)) {}
+  TTextBytes& operator=(TTextBytes&& other) noexcept {
+    std::swap(Data_, other.Data_);
+    std::swap(Size_, other.Size_);
+    std::swap(Capacity_, other.Capacity_);
+    return *this;
+  }
+  ~TTextBytes() { std::free(Data_); }
+
+  size_t size() const { return Size_; }
+  bool empty() const { return Size_ == 0; }
+  void clear() { Size_ = 0; }
+  char& operator[](size_t at) { return Data_[at]; }
+  void pop_back() { --Size_; }
+  void resize(size_t size) { Size_ = size; }  // never beyond the size held
+  void push_back(char byte) { append(std::string_view(&byte, 1)); }
+  void append(std::string_view bytes);  // throws std::bad_alloc
+  std::string_view view() const { return {Data_, Size_}; }
+
+ private:
+  char* Data_ = nullptr;
+  size_t Size_ = 0;
+  size_t Capacity_ = 0;
+};
+
+struct TLongLineCutter {
+  enum class TMode : unsigned char { RestStart, NoOpen, InText };
+  TMode Mode = TMode::RestStart;  // RestStart: the next byte is the rest's first, passed over
+  char Previous = 0;              // the byte before, within the rest (0 at its start)
+  TTextBytes Held;                // the text being cut, its runs outside brackets cut short
+  size_t RunStart = 0;            // where the current run outside brackets starts in Held
+  bool InBrackets = false;
+  std::vector<std::string> Waiting;  // texts closed before any "(;": handed on at the line's end
+};
+
+// Feeds the next piece of the line; calls onText(std::string_view) for each game text that is
+// certain (possibly empty texts are not handed on). The text is valid during the call only.
+template <typename OnText>
+void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onText);
+
+// The line has ended: hands on the texts that waited, and makes the cutter ready for a new line.
+template <typename OnText>
+void EndLongLine(TLongLineCutter& cutter, OnText&& onText);
+
+// Implementation.
+
+// Holds one byte of a text, cutting a run outside brackets short.
+void HoldTextByte(TLongLineCutter& cutter, char byte);
+
+// The text closed at a ";)" whose ";" was held last.
+std::string_view ClosedText(TLongLineCutter& cutter);
+
+// Whether the byte can change what the cutter holds or where a text starts or ends.
+inline constexpr auto LongLineMarks = [] {
+  std::array<bool, 256> marks{};
+  for (const unsigned char c : {'(', ';', ')', '[', ']'}) marks[c] = true;
+  return marks;
+}();
+
+// Holds a run of bytes none of which is a mark, all at once.
+void HoldTextRun(TLongLineCutter& cutter, std::string_view run);
+
+template <typename OnText>
+void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onText) {
+  using TMode = TLongLineCutter::TMode;
+  for (size_t at = 0; at < piece.size(); ++at) {
+    // A run of bytes that are no marks, held at once (the rest's first byte aside).
+    if (cutter.Mode != TMode::RestStart && !LongLineMarks[static_cast<unsigned char>(piece[at])]) {
+      size_t end = at + 1;
+      while (end < piece.size() && !LongLineMarks[static_cast<unsigned char>(piece[end])]) ++end;
+      HoldTextRun(cutter, piece.substr(at, end - at));
+      cutter.Previous = piece[end - 1];
+      at = end - 1;
+      continue;
+    }
+    const char byte = piece[at];
+    const char previous = cutter.Previous;
+    cutter.Previous = byte;
+    if (cutter.Mode == TMode::RestStart) {  // the rest's first byte: never part of a text
+      cutter.Mode = TMode::NoOpen;
+      cutter.Held.clear();
+      cutter.RunStart = 0;
+      cutter.InBrackets = false;
+      continue;
+    }
+    if (previous == ';' && byte == ')') {
+      // A text closed. Before any "(;" it waits (it may yet be empty); after one it is certain.
+      // A ";" that also closed a "(;" just before leaves the text empty.
+      if (cutter.Mode == TMode::NoOpen) {
+        cutter.Waiting.emplace_back(ClosedText(cutter));
+      } else if (!cutter.Held.empty()) {
+        const std::string_view text = ClosedText(cutter);
+        if (!text.empty()) onText(text);
+      }
+      cutter.Mode = TMode::RestStart;
+      cutter.Previous = 0;
+      continue;
+    }
+    if (cutter.Mode == TMode::NoOpen && previous == '(' && byte == ';') {
+      // The rest holds a "(;": the texts that waited are empty, the text starts after it.
+      cutter.Waiting.clear();
+      cutter.Mode = TMode::InText;
+      cutter.Held.clear();
+      cutter.RunStart = 0;
+      cutter.InBrackets = false;
+      continue;
+    }
+    HoldTextByte(cutter, byte);
+  }
+}
+
+template <typename OnText>
+void EndLongLine(TLongLineCutter& cutter, OnText&& onText) {
+  for (const std::string& text : cutter.Waiting)
+    if (!text.empty()) onText(std::string_view(text));
+  cutter = TLongLineCutter();
+}
+
+}  // namespace wthorize
