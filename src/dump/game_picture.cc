@@ -126,10 +126,22 @@ std::string ColumnLine(unsigned size, size_t width) {
 
 }  // namespace
 
+namespace {
+
+// The summary in two parts, which a picture puts on lines of their own to stay within its width.
+std::string PlayersPart(const TGameSummary& summary) {
+  return summary.Black + " (black) - " + summary.White + " (white)";
+}
+
+std::string GamePart(const TGameSummary& summary) {
+  return summary.Tournament + ", " + std::to_string(summary.Year) + ": score " +
+         std::to_string(summary.Score) + ", theoretical " + std::to_string(summary.Theoretical);
+}
+
+}  // namespace
+
 std::string SummaryLine(const TGameSummary& summary) {
-  return summary.Black + " (black) - " + summary.White + " (white), " + summary.Tournament + ", " +
-         std::to_string(summary.Year) + ": score " + std::to_string(summary.Score) +
-         ", theoretical " + std::to_string(summary.Theoretical);
+  return PlayersPart(summary) + ", " + GamePart(summary);
 }
 
 bool TranscriptOf(const TBoardGeometry& board, std::string_view moves, TTranscript& transcript,
@@ -238,7 +250,7 @@ std::string PositionText(const TGameSummary& summary, const TPosition& position)
 
 std::string TranscriptSvg(const TGameSummary& summary, const TTranscript& transcript) {
   const std::string title = SummaryLine(summary);
-  TSvg svg = StartSvg(transcript.Size, 1, title);
+  TSvg svg = StartSvg(transcript.Size, 2, title);
   for (size_t index = 0; index < transcript.MoveNumber.size(); ++index) {
     Disc(svg, index, transcript.StartDisc[index]);
     const unsigned number = transcript.MoveNumber[index];
@@ -249,17 +261,19 @@ std::string TranscriptSvg(const TGameSummary& summary, const TTranscript& transc
                 "\" text-anchor=\"middle\" dominant-baseline=\"central\" font-size=\"16\" " +
                 "fill=\"#ffffff\">" + std::to_string(number) + "</text>\n";
   }
-  Caption(svg, 0, title);
+  Caption(svg, 0, PlayersPart(summary));
+  Caption(svg, 1, GamePart(summary));
   return EndSvg(svg);
 }
 
 std::string PositionSvg(const TGameSummary& summary, const TPosition& position) {
   const std::string title = SummaryLine(summary);
-  TSvg svg = StartSvg(8, 2, title + "; " + PositionLine(position));
+  TSvg svg = StartSvg(8, 3, title + "; " + PositionLine(position));
   for (size_t index = 0; index < position.Squares.size(); ++index)
     Disc(svg, index, position.Squares[index]);
-  Caption(svg, 0, title);
-  Caption(svg, 1, PositionLine(position));
+  Caption(svg, 0, PlayersPart(summary));
+  Caption(svg, 1, GamePart(summary));
+  Caption(svg, 2, PositionLine(position));
   return EndSvg(svg);
 }
 
