@@ -71,7 +71,7 @@ void ReadGames(const std::string& path, std::vector<TPlainGame>& games) {
   TGameRead read;
   while (std::getline(file, line)) {
     TGameCutter cutter{std::string_view(line)};
-    while (NextGameRead(cutter, TPass::Analysis, 1, read)) {
+    while (NextGameRead(cutter, 1, read)) {
       if (read.Kind != TGameKind::Standard || !read.Replay.Complete) continue;
       TPlainGame game;
       TBoard board = StandardStart;

@@ -18,6 +18,7 @@
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
+#include "othello/symmetry.h"
 #include "run/game_scores.h"
 #include "run/game_year.h"
 #include "wthor/game_database.h"
@@ -42,8 +43,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->Hooks.BatchBytes);
+  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -254,6 +254,14 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   WriteErrorNow(Shown(line) + "\n");
 }
 
+// A complete game as its record stores it: the moves turned by the symmetry that brings the
+// first to f5, where one does (else as played, and the report says so).
+TGameInfo RecordedGame(const TGameRead& game) {
+  TGameInfo recorded = game.Game;
+  if (game.ToF5) TransformMoves(recorded.Moves, *game.ToF5);
+  return recorded;
+}
+
 // The record of a complete game whose scores change before it is written: the standard rule's
 // score, and the theoretical score solved in the solving stage or taken as it is. The file it
 // goes to is chosen now, in input order.
@@ -266,7 +274,7 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
     RegisterPlayer(state.Players, game.Game.WhiteName);
     return;
   }
-  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  TWthorGameRecord record = GameRecordOf(state.Players, RecordedGame(game));
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
@@ -318,7 +326,7 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     return;
   }
   if (state.Read) ++state.Read->Complete;
-  if (!game.Normalized && state.Read) ++state.Read->Unturned;
+  if (!game.ToF5 && state.Read) ++state.Read->Unturned;
   if (state.WriteFailure) {
     RegisterPlayer(state.Players, game.Game.BlackName);
     RegisterPlayer(state.Players, game.Game.WhiteName);
@@ -327,7 +335,7 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
     return WriteScoredRecord(state, game);
   WriteDatabase(state,
-                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
+                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, RecordedGame(game)); });
   // A database of its year that could not be made or written: the names still count.
   if (state.WriteFailure) {
     RegisterPlayer(state.Players, game.Game.BlackName);
@@ -400,12 +408,12 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   ClearProgress(progress);
   ConsoleLine("Exporting #" + std::to_string(total) +
               " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Analysis, total, state.Players);
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
   if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
   const int32_t exported = PrintExportLines(state, inputs, reads);
   if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Export, exported, state.Players);
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
   std::vector<TOutputFile*> databases;
   if (options.ByYear) {
     for (auto& [year, database] : state.YearDatabases) {

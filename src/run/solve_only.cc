@@ -51,7 +51,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                                      : OpenInputStream(input.Name, ScanWhere, input.Compression);
     if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-    ScanGgfInputParallel(stream, TPass::Analysis, sink, options.Jobs);
+    ScanGgfInputParallel(stream, sink, options.Jobs);
     CloseInputStream(stream, ScanWhere);
     stage.Drain();
     FinishProgressFile(progress);
