@@ -262,19 +262,26 @@ TGameInfo RecordedGame(const TGameRead& game) {
   return recorded;
 }
 
+struct TPlayerNumbers {
+  uint16_t Black, White;
+};
+
+// Registers both names of `game`, black first, and gives the numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
+  const int32_t black = RegisterPlayer(players, game.BlackName);
+  const int32_t white = RegisterPlayer(players, game.WhiteName);
+  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+}
+
 // The record of a complete game whose scores change before it is written: the standard rule's
 // score, and the theoretical score solved in the solving stage or taken as it is. The file it
 // goes to is chosen now, in input order.
-void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
+void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
   TOutputFile* file = nullptr;
   WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
-  if (!file) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
-  TWthorGameRecord record = GameRecordOf(state.Players, RecordedGame(game));
+  if (!file) return;
+  TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
@@ -318,29 +325,19 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
       game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
-  // Both names are registered, black first, as the game is met; a complete game's record then
-  // names them by those numbers (WriteGameRecord registers, which finds them).
-  if (!game.Replay.Complete) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  // Both names are registered, black first, as the game is met, whether its record is written
+  // or not (a database that cannot be made or written included); a complete game's record names
+  // them by those numbers.
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
   if (!game.ToF5 && state.Read) ++state.Read->Unturned;
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  if (state.WriteFailure) return;
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
-    return WriteScoredRecord(state, game);
-  WriteDatabase(state,
-                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, RecordedGame(game)); });
-  // A database of its year that could not be made or written: the names still count.
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-  }
+    return WriteScoredRecord(state, game, numbers);
+  WriteDatabase(state, [&] {
+    WriteGameRecord(RecordsFileOf(state, game), RecordedGame(game), numbers.Black, numbers.White);
+  });
 }
 
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
