@@ -462,10 +462,12 @@ TEST_F(CommandLineTest, OptionsAfterFilesWhateverTheEnvironment) {
 TEST_F(CommandLineTest, PlayersFromTheRunsOwnPlayerFileRoundTrips) {
   const std::string longName = "a-name-of-twenty-five-byt";
   WriteFile("a.ggf", GameLine(longName, "bob") + GameLine("carol", longName) +
+                         GameLine(longName.substr(0, 19), "bob") +
                          GameLine("Bob", "A-NAME-OF-TWENTY-FIVE-BYTES!"));
   RunBare();
-  // Two longer names that begin alike, cut to the same 19 bytes: each keeps its number.
-  ASSERT_EQ(BarePlayers.size(), 16u + 5 * 20u);
+  // Two longer names that begin alike and the name of just those 19 bytes, all three stored as
+  // the same 19 bytes: each keeps its number.
+  ASSERT_EQ(BarePlayers.size(), 16u + 6 * 20u);
   ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "--players-from GGS.JOU");
   ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "a second time");
   // A player file whose player 0 is not ??? is refused, one of no names included.
