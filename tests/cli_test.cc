@@ -138,6 +138,12 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
     EXPECT_EQ(result.ExitStatus, 0) << arg;
     EXPECT_NE(result.Stdout.find("wthorize"), std::string::npos) << arg;
     EXPECT_EQ(ReadFile("GGS_2002.wtb"), "earlier database");
+    // A text that cannot be written is a failure, not a quiet success.
+    TRunSetup full;
+    full.StdoutPath = "/dev/full";
+    const TProgramResult lost = RunWthorize({arg}, full);
+    EXPECT_EQ(lost.ExitStatus, 1) << arg;
+    EXPECT_EQ(lost.Stderr, "wthorize: standard output: No space left on device\n") << arg;
   }
   EXPECT_NE(RunWthorize({"--help"}).Stdout.find("--decompress"), std::string::npos);
 }
