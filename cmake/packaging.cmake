@@ -1,4 +1,4 @@
-# Install rules and packages: the two programs into bin, their manual pages into man1, the
+# Install rules and packages: the three programs into bin, their manual pages into man1, the
 # README, the licence and the changelog into the documentation directory, and CPack archives
 # (.tar.gz, .deb) of the same tree. `cmake --install BUILD --prefix DIR` stages it;
 # `cpack --config BUILD/CPackConfig.cmake` packs it, `cpack --config BUILD/CPackSourceConfig.cmake`
@@ -11,15 +11,15 @@
 # its manual pages as they are in man/.
 include(GNUInstallDirs)
 
-install(TARGETS wthorize wthor-dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wthorize wthor-dump wthor-solve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/wthorize.1 ${PROJECT_SOURCE_DIR}/man/wthor-dump.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+              ${PROJECT_SOURCE_DIR}/man/wthor-solve.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The installed README speaks of the installed programs: in its section on wthor-dump the
-# examples that run the build tree's program from examples/ name the program on the PATH, run
-# where wthorize ran. The quick start and the install section stay, as they are about the
-# sources.
+# The installed README speaks of the installed programs: from its section on wthor-dump up to
+# the install section, the examples that run the build tree's programs (from examples/, or as
+# build/default/wthor-solve) name the programs on the PATH, run where wthorize ran. The quick
+# start and the install section stay, as they are about the sources.
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
   file(READ ${PROJECT_SOURCE_DIR}/README.md wthorize_readme)
@@ -33,6 +33,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
     string(SUBSTRING "${wthorize_readme}" ${wthorize_installing} -1 wthorize_after)
     string(REGEX REPLACE "\\(cd examples && \\.\\./build/default/(wthor-dump[^)\n]*)\\)" "\\1"
            wthorize_section "${wthorize_section}")
+    string(REPLACE "build/default/wthor-" "wthor-" wthorize_section "${wthorize_section}")
     string(REPLACE "After the quick start, in the source directory (the outputs are in `examples/`):"
            "In a directory where `wthorize` ran (the installed programs are on the PATH):"
            wthorize_section "${wthorize_section}")
@@ -57,7 +58,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Othello programs and databases read.\n"
        "\n"
        "wthor-dump lists and checks WTHOR game databases (8x8 and 10x10), player files\n"
-       "and tournament files of any producer, as text, CSV or JSON.")
+       "and tournament files of any producer, as text, CSV or JSON.\n"
+       "\n"
+       "wthor-solve solves Othello endgame positions exactly: the final disc difference\n"
+       "after perfect play by both sides, and a best move.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME

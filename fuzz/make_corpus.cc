@@ -302,5 +302,23 @@ int main(int argc, char** argv) {
       frame += static_cast<char>(cell);
     Write(replay, "frame-moves.bin", frame);
   }
+
+  // Endgames: flags, then the empty squares and the moves of a game, or a board.
+  const fs::path solve = root / "fuzz_solve";
+  {
+    TRandom random{31};
+    for (int empties : {4, 8, 12}) {
+      std::string game(1, '\x00');
+      game += static_cast<char>(empties - 1);
+      for (int i = 0; i < 60; ++i) game += static_cast<char>(random.Next());
+      Write(solve, "game-" + std::to_string(empties) + ".bin", game);
+    }
+    std::string board(1, '\x03');  // an arbitrary board, White to move
+    for (int i = 0; i < 16; ++i) board += static_cast<char>(random.Next() | 0x11);
+    Write(solve, "board.bin", board);
+    std::string small(1, '\x05');  // an arbitrary board, the smallest table
+    for (int i = 0; i < 16; ++i) small += static_cast<char>(random.Next());
+    Write(solve, "board-small-table.bin", small);
+  }
   return 0;
 }

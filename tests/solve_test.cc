@@ -42,18 +42,20 @@ TBoard BoardOf(const TPosition& position, TSide mover) {
                                : BoardOfDiscs(position.Opponent, position.Mover);
 }
 
-// The solution is the reference's score, and its move is legal and reaches that score.
+// The solution is the reference's score (proved by the reference's search with the window just
+// around it, far faster than a full window and as exact), and its move is legal and reaches it.
 testing::AssertionResult SolvedRight(TEndgameSolver& solver, const TPosition& position,
                                      TSide mover) {
   const TSolution solution = solver.Solve(position);
   const TBoard board = BoardOf(position, mover);
-  const int expected = ReferenceScore(board, mover);
+  const int score = solution.Score;
   const auto failure = [&] {
-    return testing::AssertionFailure()
-           << PositionText(position, mover) << ": score " << solution.Score << " best "
-           << MoveText(solution.Best) << ", the reference scores " << expected << "; ";
+    return testing::AssertionFailure() << PositionText(position, mover) << ": score " << score
+                                       << " best " << MoveText(solution.Best) << ": ";
   };
-  if (solution.Score != expected) return failure() << "wrong score";
+  if (score < -64 || score > 64 || score % 2 != 0) return failure() << "no score";
+  if (const int bound = ReferenceScoreWithin(board, mover, score - 1, score + 1); bound != score)
+    return failure() << "the reference scores " << (bound < score ? "less" : "more");
   if (solution.Nodes == 0) return failure() << "no node counted";
   const std::vector<TSquare> moves = LegalMoves(board, mover);
   const TSide other = OtherSide(mover);
@@ -66,8 +68,36 @@ testing::AssertionResult SolvedRight(TEndgameSolver& solver, const TPosition& po
     return failure() << "the move is not legal";
   TBoard next = board;
   PlayMove(next, CellOf(mover), CellOf(other), solution.Best);
-  if (-ReferenceScore(next, other) != expected) return failure() << "the move is not best";
+  if (-ReferenceScoreWithin(next, other, -score - 1, -score + 1) != score)
+    return failure() << "the move is not best";
   return testing::AssertionSuccess();
+}
+
+// The bitboard moves and flips of the solver are the 10x10 rules' on every square of random
+// boards, crowded and sparse.
+TEST(EndgameSolver, BitboardMovesAreTheRules) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t occupied = random() | (i % 2 ? random() : 0);
+    const uint64_t black = occupied & random(), white = occupied & ~black;
+    const TBoard board = BoardOfDiscs(black, white);
+    uint64_t legal = 0;
+    for (unsigned bit = 0; bit < 64; ++bit) {
+      const TSquare square = solve::SquareOfBit(bit);
+      ASSERT_EQ(solve::BitOfSquare(square), bit);
+      TBoard next = board;
+      PlayMove(next, Black, White, square);
+      uint64_t changed = 0;
+      for (unsigned b = 0; b < 64; ++b)
+        changed |= uint64_t{next[solve::SquareOfBit(b)] != board[solve::SquareOfBit(b)]} << b;
+      const uint64_t flips = solve::Flips(bit, black, white);
+      // The square itself is not looked at; on an empty one the flips are the move's.
+      ASSERT_EQ(flips, changed & ~solve::BitOf(bit)) << i << " " << MoveText(square);
+      if (next[square] != board[square] && board[square] == Empty) legal |= solve::BitOf(bit);
+    }
+    ASSERT_EQ(solve::LegalMoves(black, white), legal) << i;
+    ASSERT_EQ(std::popcount(legal), CountMoves(board, Black)) << i;
+  }
 }
 
 struct THandChecked {
@@ -124,7 +154,8 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
   std::mt19937 random(2026);
   TEndgameSolver solver;
   int passes = 0;
-  for (int i = 0; i < GamePositions; ++i) {
+  // Past the count, until a pass has come up.
+  for (int i = 0; i < GamePositions || (passes == 0 && i < 50 * GamePositions); ++i) {
     // Mostly small positions: the reference is slow.
     const int empties = i % 10 == 0 ? 11 + i % 2 : 1 + i % 10;
     const TPlayedGame game = PlayRandomGame(
@@ -149,13 +180,15 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
   std::mt19937_64 random(99);
   TEndgameSolver solver;
   int passes = 0, ends = 0;
-  for (int i = 0; i < ArbitraryBoards; ++i) {
+  for (int i = 0; i < ArbitraryBoards || ((passes == 0 || ends == 0) && i < 50 * ArbitraryBoards);
+       ++i) {
     const int empties = i % 25 == 0 ? 12 : 1 + i % 10;
     uint64_t empty = 0;
     while (std::popcount(empty) < empties) empty |= uint64_t{1} << (random() % 64);
     // A few boards with a side nearly gone.
     uint64_t black = random() & ~empty;
     if (i % 7 == 0) black &= random() & random() & random();
+    if (i % 11 == 0) black = 0;  // White alone: neither side can move
     const TPosition position{black, ~empty & ~black};
     const TSide mover = i % 2 ? TSide::White : TSide::Black;
     const uint64_t own = position.Mover, other = position.Opponent;
@@ -167,13 +200,13 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
   EXPECT_GT(ends, 0);
 }
 
-// What the table keeps from earlier calls never changes a later answer.
+// What the table kept from earlier calls never changes a later answer, not even its nodes.
 TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
   std::mt19937 random(5);
   std::vector<TPosition> positions;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const TPlayedGame game = PlayRandomGame(
-        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 10 - i % 4);
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 9 - i % 4);
     uint64_t black = 0, white = 0;
     for (int bit = 0; bit < 64; ++bit) {
       const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
@@ -186,8 +219,11 @@ TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
   TEndgameSolver reused(size_t{1} << 16);  // small: entries are replaced all the time
   for (int round = 0; round < 2; ++round)
     for (const TPosition& position : positions) {
-      TEndgameSolver fresh;
-      EXPECT_EQ(reused.Solve(position).Score, fresh.Solve(position).Score);
+      TEndgameSolver fresh(size_t{1} << 16);
+      const TSolution again = reused.Solve(position), first = fresh.Solve(position);
+      EXPECT_EQ(again.Score, first.Score);
+      EXPECT_EQ(again.Best, first.Best);
+      EXPECT_EQ(again.Nodes, first.Nodes);
     }
 }
 

@@ -3,8 +3,9 @@
 // A position is two bitboards in the layout of othello/replay_board.h (a1 = bit 0, h8 = bit 63):
 // the discs of the side to move and of the other side. The score follows the standard rule of
 // Othello: when neither side can move, the empty squares go to the winner, so every score is
-// even. A solver object owns its transposition table and is used by one thread at a time; what
-// the table learns stays true for every later call, so a solver may be reused freely.
+// even. A solver object owns its transposition table and is used by one thread at a time. It
+// keeps the table's memory between calls, but a call never uses what an earlier one stored:
+// the score, the best move and the nodes of a position are the same whatever was solved before.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,9 @@ struct TSolution {
   uint64_t Nodes = 0;  // positions searched
 };
 
+namespace solve {
 class TTranspositionTable;
+}
 
 // One per thread; keeps its transposition table between calls.
 class TEndgameSolver {
@@ -47,7 +50,7 @@ class TEndgameSolver {
   TSolution Solve(const TPosition& position);
 
  private:
-  std::unique_ptr<TTranspositionTable> Table;
+  std::unique_ptr<solve::TTranspositionTable> Table;
 };
 
 // Black's score in a WTHOR record for the mover's disc difference `score`: (64 + d) / 2, d the

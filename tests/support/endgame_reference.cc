@@ -1,45 +1,46 @@
 #include "support/endgame_reference.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "othello/board.h"
-#include "support/random_game.h"
 
 namespace wthorize {
 
 namespace {
 
-TBoard Played(const TBoard& board, TSide mover, TSquare square) {
-  TBoard next = board;
-  PlayMove(next, CellOf(mover), CellOf(OtherSide(mover)), square);
-  return next;
+// A move is legal exactly when PlayMove places a disc: only an empty square that brackets a
+// line does. The search tries every empty square that way, so it needs no move rule of its own.
+bool Play(const TBoard& board, TSide mover, int cell, TBoard& next) {
+  if (board[cell] != Empty) return false;
+  next = board;
+  PlayMove(next, CellOf(mover), CellOf(OtherSide(mover)), TSquare(cell));
+  return next[cell] != Empty;
 }
 
 int Minimax(const TBoard& board, TSide mover, bool passed) {
-  const std::vector<TSquare> moves = LegalMoves(board, mover);
-  if (moves.empty()) {
-    if (passed) return ReferenceFinalScore(board, mover);
-    return -Minimax(board, OtherSide(mover), true);
-  }
-  int best = -64;
-  for (const TSquare square : moves)
-    best = std::max(best, -Minimax(Played(board, mover, square), OtherSide(mover), false));
-  return best;
+  int best = -65;
+  TBoard next;
+  for (int cell = FirstWalkCell; cell <= LastWalkCell; ++cell)
+    if (Play(board, mover, cell, next))
+      best = std::max(best, -Minimax(next, OtherSide(mover), false));
+  if (best != -65) return best;
+  if (passed) return ReferenceFinalScore(board, mover);
+  return -Minimax(board, OtherSide(mover), true);
 }
 
+// Fail-hard: the score clamped to alpha..beta.
 int AlphaBeta(const TBoard& board, TSide mover, int alpha, int beta, bool passed) {
-  const std::vector<TSquare> moves = LegalMoves(board, mover);
-  if (moves.empty()) {
-    if (passed) return std::clamp(ReferenceFinalScore(board, mover), alpha, beta);
-    return -AlphaBeta(board, OtherSide(mover), -beta, -alpha, true);
-  }
-  for (const TSquare square : moves) {
-    alpha = std::max(
-        alpha, -AlphaBeta(Played(board, mover, square), OtherSide(mover), -beta, -alpha, false));
+  bool moved = false;
+  TBoard next;
+  for (int cell = FirstWalkCell; cell <= LastWalkCell; ++cell) {
+    if (!Play(board, mover, cell, next)) continue;
+    moved = true;
+    alpha = std::max(alpha, -AlphaBeta(next, OtherSide(mover), -beta, -alpha, false));
     if (alpha >= beta) return beta;
   }
-  return alpha;
+  if (moved) return alpha;
+  if (passed) return std::clamp(ReferenceFinalScore(board, mover), alpha, beta);
+  return -AlphaBeta(board, OtherSide(mover), -beta, -alpha, true);
 }
 
 }  // namespace
@@ -71,6 +72,10 @@ int MinimaxScore(const TBoard& board, TSide mover) { return Minimax(board, mover
 
 int ReferenceScore(const TBoard& board, TSide mover) {
   return AlphaBeta(board, mover, -64, 64, false);
+}
+
+int ReferenceScoreWithin(const TBoard& board, TSide mover, int alpha, int beta) {
+  return AlphaBeta(board, mover, alpha, beta, false);
 }
 
 }  // namespace wthorize

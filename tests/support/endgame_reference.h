@@ -1,6 +1,6 @@
 // The plain yardstick of the endgame solver: the final disc difference after perfect play, by
 // the 10x10 rules of othello/board.h and nothing else, the empty squares going to the winner.
-// Slow on purpose: a board copy and a full scan of the cells per move.
+// Slow on purpose: every empty square is tried by playing it on a copy of the board.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,10 @@ int MinimaxScore(const TBoard& board, TSide mover);
 // The same value by minimax with alpha-beta pruning (fail-hard, moves in square order): what
 // the differential tests compare the solver with, up to a dozen empty squares.
 int ReferenceScore(const TBoard& board, TSide mover);
+
+// The score clamped to alpha..beta (alpha < beta), by the same search with that window: far
+// cheaper, and still a proof. Equal to `score` with the window score - 1..score + 1 exactly
+// when the score is `score`.
+int ReferenceScoreWithin(const TBoard& board, TSide mover, int alpha, int beta);
 
 }  // namespace wthorize
