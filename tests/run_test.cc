@@ -55,7 +55,7 @@ std::string Names(const std::string& jou) {
 TEST_F(RunTest, InputThatChangesAfterItsReadChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunOptions options;
-  options.AfterAnalysisLines = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
+  options.Hooks.AfterAnalysisLines = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
@@ -80,7 +80,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
   ASSERT_EQ(pipe(ends), 0);
   std::string early;
   TRunOptions options;
-  options.AfterAnalysisLines = [&] {
+  options.Hooks.AfterAnalysisLines = [&] {
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     char buffer[4096];
     const ssize_t n = read(ends[0], buffer, sizeof buffer);
@@ -102,7 +102,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
 TEST_F(RunTest, NamesBeyondThePlayerLimit) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D") + GameLine("A", "d"));
   TRunOptions options;
-  options.PlayerLimit = 3;
+  options.Hooks.PlayerLimit = 3;
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text.substr(Console.Text.find("3 of games")),
             "3 of games have been exported\r\n"
@@ -121,7 +121,7 @@ TEST_F(RunTest, TheOverflowWarningAlsoOnStandardErrorAndInTheFigures) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D"));
   TErrorCapture capture;
   TRunOptions options;
-  options.PlayerLimit = 3;
+  options.Hooks.PlayerLimit = 3;
   options.Stats = TStatsFormat::Text;
   ConvertWorkingDirectory(options);
   const std::string& errors = capture.Text;

@@ -26,10 +26,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   state.Place = options.Place ? options.Place : &place;
   const std::vector<TInput> inputs = list();
   TProgress progress;
-  struct TClearAtEnd {
-    TProgress& Progress;
-    ~TClearAtEnd() { ClearProgress(Progress); }
-  } clearAtEnd{progress};
+  const TProgressClearing clearing(progress);
   if (options.Progress) {
     progress.On = true;
     StartProgress(progress, TotalBytes(inputs), 1);
