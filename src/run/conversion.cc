@@ -147,10 +147,6 @@ void PassOverInput(TConversionState& state, const TInput& input, const RunFailur
                 ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
 }
 
-// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
-bool IsInputFailure(const RunFailure& failure) {
-  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
-}
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
@@ -277,6 +273,10 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
 }
 
 }  // namespace
+
+bool IsInputFailure(const RunFailure& failure) {
+  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+}
 
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;

@@ -147,11 +147,8 @@ void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
-    if (options.SolveOnly) {
-      RunSolveOnly(list, options);
-      return ExitComplete;
-    }
-    const TRunResult result = RunConversion(list, {}, options);
+    const TRunResult result =
+        options.SolveOnly ? RunSolveOnly(list, options) : RunConversion(list, {}, options);
     return result.InputsPassedOver > 0 ? ExitInputsPassedOver : ExitComplete;
   } catch (const RunFailure& caught) {
     failure = caught;
