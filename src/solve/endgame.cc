@@ -17,11 +17,16 @@ using namespace solve;
 
 namespace {
 
-// From this many empty squares on, a position is looked up in the transposition table and its
-// moves are sorted by the opponent's mobility; below it, down to five, they go by parity alone,
-// and the last four have code of their own.
+// From DeepFrom empty squares on, the moves are sorted by the opponent's mobility, and from
+// TableFrom on the position is also looked up in the transposition table (below it the table
+// would cost more than it saves); at five empty squares the moves go by parity alone, and the
+// last four have code of their own.
 constexpr int DeepFrom = 6;
 constexpr int TableFrom = 7;
+
+// From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe).
+constexpr int ProbeFrom = 12;
+constexpr int ProbeInfinity = 100000;  // beyond every Estimate and 16 times every score
 
 // From this many empty squares on, the table is also asked about every reply.
 constexpr int EtcFrom = 10;
@@ -235,6 +240,36 @@ class TSearch {
     return best;
   }
 
+  // A rough value of the position for the mover, for move ordering only: mobility and corners.
+  static int Estimate(uint64_t own, uint64_t other) {
+    const uint64_t mine = LegalMoves(own, other), theirs = LegalMoves(other, own);
+    return 2 * (std::popcount(mine) - std::popcount(theirs)) +
+           2 * (std::popcount(mine & Corners) - std::popcount(theirs & Corners)) +
+           8 * (std::popcount(own & Corners) - std::popcount(other & Corners));
+  }
+
+  // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score.
+  int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
+    if (depth == 0) return Estimate(own, other);
+    uint64_t moves = LegalMoves(own, other);
+    if (moves == 0) {
+      if (passed) return 16 * FinalScore(own, other);
+      return -Probe(other, own, depth, -beta, -alpha, true);
+    }
+    int best = -ProbeInfinity;
+    for (; moves != 0; moves &= moves - 1) {
+      const unsigned bit = unsigned(std::countr_zero(moves));
+      const uint64_t flips = Flips(bit, own, other);
+      const int value = -Probe(other & ~flips, own | flips | BitOf(bit), depth - 1, -beta,
+                               -std::max(alpha, best), false);
+      if (value > best) {
+        best = value;
+        if (best >= beta) break;
+      }
+    }
+    return best;
+  }
+
   // Principal variation search with the table, stability cut-offs and fastest-first ordering.
   int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
            bool passed, unsigned* bestBit) {
@@ -288,6 +323,11 @@ class TSearch {
         const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
         key = 16 * (std::popcount(replies) + std::popcount(replies & Corners)) -
               ((odd >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
+        // Far from the end the opponent's mobility alone orders poorly: a shallow look ahead
+        // at what each reply leads to refines it, deeper the more empty squares are left.
+        if (empties >= ProbeFrom)
+          key += 4 * Probe(other & ~flips, own | flips | BitOf(bit),
+                           1 + (empties - ProbeFrom) / 3, -ProbeInfinity, ProbeInfinity, false);
       }
       // Insertion: the lists are short.
       int at = count++;
