@@ -14,6 +14,7 @@
 #include "othello/board.h"
 #include "solve/bitboard.h"
 #include "solve/position_text.h"
+#include "solve/search.h"
 #include "support/endgame_reference.h"
 #include "support/random_game.h"
 #include "support/squares.h"
@@ -225,6 +226,36 @@ TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
       EXPECT_EQ(again.Best, first.Best);
       EXPECT_EQ(again.Nodes, first.Nodes);
     }
+}
+
+// The two builds of the search (for every processor, and with AVX2 where it runs) are one
+// search: the same score, move and nodes.
+TEST(EndgameSolver, BothBuildsOfTheSearchAgree) {
+#ifdef WTHORIZE_SOLVE_AVX2
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2"))
+    GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(23);
+  solve::TTranspositionTable table(size_t{1} << 20);
+  for (int i = 0; i < 40; ++i) {
+    const TPlayedGame game = PlayRandomGame(
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 8 - i % 9);
+    uint64_t black = 0, white = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
+      black |= uint64_t{cell == Black} << bit;
+      white |= uint64_t{cell == White} << bit;
+    }
+    table.NextGeneration();
+    const solve::TRootResult plain = solve::SearchRoot(table, black, white);
+    table.NextGeneration();
+    const solve::TRootResult avx2 = solve::SearchRootAvx2(table, black, white);
+    EXPECT_EQ(plain.Score, avx2.Score) << i;
+    EXPECT_EQ(plain.BestBit, avx2.BestBit) << i;
+    EXPECT_EQ(plain.Nodes, avx2.Nodes) << i;
+  }
+#else
+  GTEST_SKIP() << "one build only";
+#endif
 }
 
 TEST(EndgameSolver, BlackScoreOfAWthorRecord) {
