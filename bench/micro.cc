@@ -248,7 +248,7 @@ void BM_ScanGgfInput(benchmark::State& state) {
   const bool effects = state.range(0) != 0;
   std::string database;
   TConversionState run;
-  AddPlayer(run.Players, "???");
+  run.Players = StartingPlayerTable();
   run.Database = MemoryOutputFile(&database);
   const TGameSink commit = [&](const TGameRead& game) { CommitGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
@@ -276,7 +276,7 @@ struct TPlayerFixture {
 
   TPlayerFixture() {
     const TPlayerPool pool = MakePlayerPool(Seed, 70000);
-    AddPlayer(Table, "???");
+    Table = StartingPlayerTable();
     for (const std::string& name : pool.Names) AddPlayer(Table, name);
     TRng rng(Seed);
     for (int i = 0; i < 8192; ++i) {

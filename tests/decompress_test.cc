@@ -368,10 +368,9 @@ class ParallelDecoding : public TempDirTest {
       const TOutcome ahead = DecodeFileAhead(PathOf("x.ggf"), kind, threads);
       EXPECT_EQ(ahead.Where, plain.Where) << label << " with " << threads << " threads";
       EXPECT_EQ(ahead.Message, plain.Message) << label << " with " << threads << " threads";
-      if (plain.Message.empty()) {
-        EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << ", " << threads;
-        EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << " with " << threads << " threads";
-      }
+      // Also before a failure: what the reader was given is what the plain decoding gave it.
+      EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << ", " << threads;
+      EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << " with " << threads << " threads";
     }
     return plain;
   }
@@ -604,8 +603,8 @@ TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
   auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), "-z");
     const TProgramResult result = RunWthorize(args);
-    return std::to_string(result.ExitStatus) + "\n" + result.Stdout + ReadFile("GGS_2002.wtb") +
-           ReadFile("GGS.JOU");
+    return std::to_string(result.ExitStatus) + "\n" + result.Stderr + result.Stdout +
+           ReadFile("GGS_2002.wtb") + ReadFile("GGS.JOU");
   };
   const std::string one = run({"-j", "1"});
   EXPECT_NE(one.find("(6.ggf.bz2): 1000 games"), std::string::npos) << one.substr(0, 2000);
@@ -621,6 +620,22 @@ TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
   EXPECT_NE(failing.find("Truncated gzip stream"), std::string::npos);
   args[1] = "4";
   EXPECT_TRUE(run(args) == failing);
+  // With -k the games read before a damaged block are kept, the same with every job count: a
+  // bzip2 file of some 30 blocks damaged in its middle, and a cut xz file.
+  std::string many;
+  for (int i = 0; many.size() < 3 * kMiB; ++i)
+    many += GameLine("k" + std::to_string(i % 1000), "K" + std::to_string(i % 777));
+  std::string damaged = Bzip2(many, 1);
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x20);
+  WriteFile("4.ggf.gz", Compress(TCompression::Gzip, games[4]));
+  WriteFile("7.ggf.bz2", damaged);
+  const std::string cutXz = XzInBlocks(many, 65536);
+  WriteFile("8.ggf.xz", cutXz.substr(0, cutXz.size() * 2 / 3));
+  const std::string kept = run({"-k", "-j", "1"});
+  EXPECT_EQ(kept.substr(0, 2), "3\n") << kept.substr(0, 300);
+  EXPECT_NE(kept.find("Damaged bzip2 stream"), std::string::npos);
+  EXPECT_TRUE(run({"-k"}) == kept);
+  EXPECT_TRUE(run({"-k", "-j", "2"}) == kept);
 }
 
 }  // namespace

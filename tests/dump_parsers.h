@@ -335,7 +335,10 @@ inline std::vector<uint32_t> CodePoints(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    uint32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1Fu
+                    : length == 3 ? lead & 0x0Fu
+                                  : lead & 0x07u;
     for (size_t k = 1; k < length; ++k)
       code = code << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3Fu);
     codes.push_back(code);
@@ -385,8 +388,8 @@ class TXmlReader {
   }
 
   void SkipSpace() {
-    while (At_ < In_.size() && (In_[At_] == ' ' || In_[At_] == '\n' || In_[At_] == '\t' ||
-                                In_[At_] == '\r'))
+    while (At_ < In_.size() &&
+           (In_[At_] == ' ' || In_[At_] == '\n' || In_[At_] == '\t' || In_[At_] == '\r'))
       ++At_;
   }
 

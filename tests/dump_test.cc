@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <tuple>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "dump/checks.h"
@@ -152,8 +152,8 @@ struct TListing {
 
 const std::vector<std::string> GameColumns = {"game",  "year",        "black", "white",
                                               "score", "theoretical", "moves"};
-const std::vector<std::string> TournamentGameColumns = {
-    "game", "year", "tournament", "black", "white", "score", "theoretical", "moves"};
+const std::vector<std::string> TournamentGameColumns = {"game",  "year",  "tournament",  "black",
+                                                        "white", "score", "theoretical", "moves"};
 const std::vector<std::string> NameColumns = {"number", "name"};
 
 // The rows of a game listing are given without the year column, which holds `year` in every
@@ -324,8 +324,7 @@ class DumpTest : public TempDirTest {
  protected:
   // Runs wthor-dump in the directory in the locale `locale`, its standard error captured in a
   // file.
-  TDumpResult RunDump(const std::vector<std::string>& args,
-                      const std::string& locale = "C") const {
+  TDumpResult RunDump(const std::vector<std::string>& args, const std::string& locale = "C") const {
     std::vector<std::string> shell = {
         "-c", "LC_ALL=" + locale + "; export LC_ALL; exec \"$0\" \"$@\" 2>dump-stderr",
         WTHOR_DUMP_BINARY};
@@ -373,16 +372,17 @@ TEST_F(DumpTest, ListsTheExampleGames) {
   WriteFile("ggs-2002-sample.ggf", std::string(std::istreambuf_iterator<char>(in), {}));
   ASSERT_EQ(RunWthorize().ExitStatus, 0);
   const TDumpResult result = RunDump({"GGS_2002.wtb", "GGS.JOU"});
-  EXPECT_EQ(result.Stdout,
-            DatabaseText(4) + "game\tyear\tblack\twhite\tscore\ttheoretical\tmoves\n" +
-                "1\t2002\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
-                "d6a2c1b1h8d1a5h2e2b7a6g3f7g2h5d2b6h7g1h6a1a7d8f1h1b3e1b8a8a3f8\n"
-                "2\t2002\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
-                "b1a3a6f7h3a4e7f2h4e1c8d7d8h5a5e8b2b8g8h2g1a1b7b3g7a7a2h8d6g2c2f8f1h1h6b6a8\n"
-                "3\t2002\tAlice\tbob\t44\t44\tf5f4c3f6g4b2d6d3f7c6b6h4a1g6c5c7g5c4c2a6h6e7d7d8h3d2e2f8"
-                "f3b1c8b5e8g3g8e6b3g2c1h2f2a3h1g7b4b7h8e3a7a4h5e1f1a2d1h7a5g1b8a8\n"
-                "4\t2002\tdave\tAlice\t40\t40\tf5f6d3e3f7c6d6c4f4g5h4c7f3c5d7e6b4d8b5g2e7a5g3d2d1f2g1b3"
-                "b6e2c2c3a2h2b2g7g4g6a6h6e8a7g8e1b7c1a4a3a8f8f1b8b1h5h7h3h1h8c8\n");
+  EXPECT_EQ(
+      result.Stdout,
+      DatabaseText(4) + "game\tyear\tblack\twhite\tscore\ttheoretical\tmoves\n" +
+          "1\t2002\tAlice\tbob\t20\t20\tf5f6e6f4g6d7c3c5d3g4c6c4e8g7f3c7h4b2g5h3b4f2e7e3g8a4c2c8b5"
+          "d6a2c1b1h8d1a5h2e2b7a6g3f7g2h5d2b6h7g1h6a1a7d8f1h1b3e1b8a8a3f8\n"
+          "2\t2002\tbob\tcarol_the_great\t35\t35\tf5f4e3f6g6g5c5c3c4d2e2h7e6d3g4c6c1d1b5f3g3b4c7"
+          "b1a3a6f7h3a4e7f2h4e1c8d7d8h5a5e8b2b8g8h2g1a1b7b3g7a7a2h8d6g2c2f8f1h1h6b6a8\n"
+          "3\t2002\tAlice\tbob\t44\t44\tf5f4c3f6g4b2d6d3f7c6b6h4a1g6c5c7g5c4c2a6h6e7d7d8h3d2e2f8"
+          "f3b1c8b5e8g3g8e6b3g2c1h2f2a3h1g7b4b7h8e3a7a4h5e1f1a2d1h7a5g1b8a8\n"
+          "4\t2002\tdave\tAlice\t40\t40\tf5f6d3e3f7c6d6c4f4g5h4c7f3c5d7e6b4d8b5g2e7a5g3d2d1f2g1b3"
+          "b6e2c2c3a2h2b2g7g4g6a6h6e8a7g8e1b7c1a4a3a8f8f1b8b1h5h7h3h1h8c8\n");
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.ExitStatus, 0);
 }
@@ -583,8 +583,8 @@ std::vector<TFormatCase> FormatCases() {
       // Several game databases: one table in the order given, the year from each header.
       {"SeveralDatabases",
        {{"WTH_2002.wtb", Database(1, game)},
-        {"WTH_2001.wtb", HeaderBytes(of2001) + GameRecord(0, 1, 40, {56, 46}) +
-                             GameRecord(1, 1, 20, {56})},
+        {"WTH_2001.wtb",
+         HeaderBytes(of2001) + GameRecord(0, 1, 40, {56, 46}) + GameRecord(1, 1, 20, {56})},
         {"p.jou", alice}},
        {"WTH_2002.wtb", "p.jou", "WTH_2001.wtb"},
        Games(fileText("WTH_2002.wtb", DatabaseText(1)) +
@@ -859,7 +859,10 @@ std::vector<TCommandCase> CommandCases() {
   const std::string awkward =
       PlayerFile({"???", "a,b", "say \"hi\"", "two\r\nlines", "tab\there", "Caf\xE9", "Caf\xC3\xA9",
                   "\x01\x7F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF"});
-  const std::string swedish = PlayerFile({"???", "Su\xE8" "de", "Caf\xC3\xA9", "\xFF, \xA0"});
+  const std::string swedish = PlayerFile({"???",
+                                          "Su\xE8"
+                                          "de",
+                                          "Caf\xC3\xA9", "\xFF, \xA0"});
   const auto usage = [](const std::string& message) {
     return "wthor-dump: " + message + "\n" + TryHelp;
   };
@@ -887,7 +890,12 @@ std::vector<TCommandCase> CommandCases() {
        "",
        usage("option '--csv' doesn't allow an argument"),
        2},
-      {"AnArgumentMissing", {}, {"a.wtb", "--game"}, "", usage("option '--game' requires an argument"), 2},
+      {"AnArgumentMissing",
+       {},
+       {"a.wtb", "--game"},
+       "",
+       usage("option '--game' requires an argument"),
+       2},
       {"ANoGameNumber",
        {},
        {"--game=0", "a.wtb"},
@@ -898,7 +906,8 @@ std::vector<TCommandCase> CommandCases() {
        {},
        {"--board", "3", "a.wtb"},
        "",
-       usage("invalid argument '3' for '--board': give GAME:MOVE, the game from 1, the move from 0"),
+       usage(
+           "invalid argument '3' for '--board': give GAME:MOVE, the game from 1, the move from 0"),
        2},
       {"CsvAndJson",
        {},
@@ -918,7 +927,12 @@ std::vector<TCommandCase> CommandCases() {
        "",
        usage("options '--game' and '--csv' exclude each other"),
        2},
-      {"SvgAlone", {}, {"--svg", "a.wtb"}, "", usage("option '--svg' needs '--game' or '--board'"), 2},
+      {"SvgAlone",
+       {},
+       {"--svg", "a.wtb"},
+       "",
+       usage("option '--svg' needs '--game' or '--board'"),
+       2},
       {"AControlByteInAnOption",
        {},
        {"--x\033]0;T\007", "a.wtb"},
@@ -946,7 +960,12 @@ std::vector<TCommandCase> CommandCases() {
        2},
 
       // Files that cannot be read: the converter's input reading, regular files only.
-      {"AMissingFile", {}, {"none.wtb"}, "", "wthor-dump: cannot open none.wtb: No such file or directory\n", 1},
+      {"AMissingFile",
+       {},
+       {"none.wtb"},
+       "",
+       "wthor-dump: cannot open none.wtb: No such file or directory\n",
+       1},
       {"AMissingPlayerFile",
        {{"a.wtb", Database(1, game)}},
        {"a.wtb", "none.jou"},
@@ -982,14 +1001,16 @@ std::vector<TCommandCase> CommandCases() {
       {"CsvDecodesIso8859_1",
        {{"p.jou", swedish}},
        {"--csv", "p.jou"},
-       "number,name\r\n0,???\r\n1,Su\xC3\xA8" "de\r\n2,Caf\xC3\x83\xC2\xA9\r\n"
+       "number,name\r\n0,???\r\n1,Su\xC3\xA8"
+       "de\r\n2,Caf\xC3\x83\xC2\xA9\r\n"
        "3,\"\xC3\xBF, \xC2\xA0\"\r\n",
        "",
        0},
       {"JsonDecodesIso8859_1",
        {{"p.jou", swedish}},
        {"--json", "p.jou"},
-       "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"Su\\u00e8" "de\"},\n"
+       "[\n{\"number\":0,\"name\":\"???\"},\n{\"number\":1,\"name\":\"Su\\u00e8"
+       "de\"},\n"
        "{\"number\":2,\"name\":\"Caf\\u00c3\\u00a9\"},\n{\"number\":3,\"name\":\"\\u00ff, "
        "\\u00a0\"}\n]\n",
        "",
@@ -997,7 +1018,8 @@ std::vector<TCommandCase> CommandCases() {
       {"TextInTheCLocaleKeepsTheBytes",
        {{"p.jou", swedish}},
        {"p.jou"},
-       PlayersText(4) + "number\tname\n0\t???\n1\tSu\xE8" "de\n2\tCaf\xC3\xA9\n3\t\xFF, \xA0\n",
+       PlayersText(4) + "number\tname\n0\t???\n1\tSu\xE8"
+                        "de\n2\tCaf\xC3\xA9\n3\t\xFF, \xA0\n",
        "",
        0},
       {"CsvOfAwkwardNamesRaw",
@@ -1215,9 +1237,10 @@ TPictureGame GameWithAPass() {
     const TGgfGame game = PlayGame(pick);
     const size_t pass = game.MoveTags.find("PA");
     if (pass == std::string::npos) continue;
-    const size_t before = static_cast<size_t>(
-        std::count(game.MoveTags.begin(), game.MoveTags.begin() + static_cast<ptrdiff_t>(pass),
-                   '/') / 2);
+    const size_t before =
+        static_cast<size_t>(std::count(game.MoveTags.begin(),
+                                       game.MoveTags.begin() + static_cast<ptrdiff_t>(pass), '/') /
+                            2);
     return {game, MoveCodes(game.Moves), before + 1};
   }
 }
@@ -1227,9 +1250,10 @@ class PictureTest : public DumpTest {
   void SetUp() override {
     DumpTest::SetUp();
     Played = GameWithAPass();
-    WriteFile("a.wtb", Database(2, GameRecord(0, 0, 10, {56}) +
-                                       GameRecord(1, 2, static_cast<uint8_t>(Played.Game.BlackDiscs),
-                                                  Played.Codes, 1)));
+    WriteFile("a.wtb",
+              Database(2, GameRecord(0, 0, 10, {56}) +
+                              GameRecord(1, 2, static_cast<uint8_t>(Played.Game.BlackDiscs),
+                                         Played.Codes, 1)));
     WriteFile("p.jou", PlayerFile({"???", "Alice", "B\xF6rje"}));
     WriteFile("t.trn", TournamentFile({"Open", "Cup & <Final>"}));
   }
@@ -1270,16 +1294,15 @@ TEST_F(PictureTest, PositionsAsText) {
   for (size_t count = 0; count <= Played.Codes.size(); ++count) {
     SCOPED_TRACE(count);
     const auto [board, next] = Replayed(Played.Codes, count);
-    const std::string moveName =
-        count == 0 ? "" : SquareText(TSquare{Played.Codes[count - 1]});
-    std::string expected = Summary("B\xF6rje") + "\n" +
-                           (count == 0 ? "the start" : "after move " + std::to_string(count) +
-                                                           " (" + moveName + ")") +
-                           ": " +
-                           (next == 'X'   ? "Black to move"
-                            : next == 'O' ? "White to move"
-                                          : "neither side can move") +
-                           "\n   a b c d e f g h\n";
+    const std::string moveName = count == 0 ? "" : SquareText(TSquare{Played.Codes[count - 1]});
+    std::string expected =
+        Summary("B\xF6rje") + "\n" +
+        (count == 0 ? "the start" : "after move " + std::to_string(count) + " (" + moveName + ")") +
+        ": " +
+        (next == 'X'   ? "Black to move"
+         : next == 'O' ? "White to move"
+                       : "neither side can move") +
+        "\n   a b c d e f g h\n";
     int black = 0, white = 0;
     for (int row = 1; row <= 8; ++row) {
       expected += " " + std::to_string(row);
@@ -1291,8 +1314,8 @@ TEST_F(PictureTest, PositionsAsText) {
       }
       expected += " " + std::to_string(row) + "\n";
     }
-    expected += "   a b c d e f g h\nX " + std::to_string(black) + ", O " +
-                std::to_string(white) + "\n";
+    expected +=
+        "   a b c d e f g h\nX " + std::to_string(black) + ", O " + std::to_string(white) + "\n";
     const TDumpResult result =
         RunDump({"--board", "2:" + std::to_string(count), "a.wtb", "p.jou", "t.trn"});
     EXPECT_EQ(result.Stdout, expected);
@@ -1336,11 +1359,13 @@ TEST_F(PictureTest, SvgPictures) {
     for (const auto& child : svg.Children) {
       const bool disc = child.Name == "circle", move = child.Attribute("class") == "move";
       if (!disc && !move) continue;
-      const std::string x = child.Attribute(disc ? "cx" : "x"), y = child.Attribute(disc ? "cy" : "y");
+      const std::string x = child.Attribute(disc ? "cx" : "x"),
+                        y = child.Attribute(disc ? "cy" : "y");
       EXPECT_TRUE(out.Column.count(x) && out.Row.count(y)) << x << "," << y;
       const int index = out.Row[y] * 8 + out.Column[x];
       if (disc) {
-        EXPECT_TRUE(child.Attribute("class") == "disc black" || child.Attribute("class") == "disc white");
+        EXPECT_TRUE(child.Attribute("class") == "disc black" ||
+                    child.Attribute("class") == "disc white");
         out.Discs[index] = child.Attribute("class") == "disc black" ? "X" : "O";
       } else {
         out.Moves[index] = child.Text;
@@ -1351,7 +1376,8 @@ TEST_F(PictureTest, SvgPictures) {
 
   const TSquares transcript = squares(read({"--game=2", "--svg", "a.wtb", "p.jou", "t.trn"}));
   EXPECT_EQ(transcript.Title, Summary("B\xC3\xB6rje"));
-  EXPECT_EQ(transcript.Discs, (std::map<int, std::string>{{27, "O"}, {28, "X"}, {35, "X"}, {36, "O"}}));
+  EXPECT_EQ(transcript.Discs,
+            (std::map<int, std::string>{{27, "O"}, {28, "X"}, {35, "X"}, {36, "O"}}));
   std::map<int, std::string> moves;
   for (size_t k = 0; k < Played.Codes.size(); ++k)
     moves[(Played.Codes[k] / 10 - 1) * 8 + Played.Codes[k] % 10 - 1] = std::to_string(k + 1);
@@ -1382,17 +1408,30 @@ TEST_F(DumpTest, PicturesOfOddGames) {
     int ExitStatus;
   } cases[] = {
       {{"--game=3", "a.wtb"}, "", "wthor-dump: a.wtb: no game 3: the database holds 2 games\n", 1},
-      {{"--game=1", "a.wtb"}, "", "wthor-dump: a.wtb: game 1: move 2 (f5) falls on a square already taken\n", 1},
-      {{"--board=2:2", "a.wtb"}, "", "wthor-dump: a.wtb: game 2: move 2 (a1) cannot be played by White\n", 1},
+      {{"--game=1", "a.wtb"},
+       "",
+       "wthor-dump: a.wtb: game 1: move 2 (f5) falls on a square already taken\n",
+       1},
+      {{"--board=2:2", "a.wtb"},
+       "",
+       "wthor-dump: a.wtb: game 2: move 2 (a1) cannot be played by White\n",
+       1},
       {{"--board=2:1", "a.wtb"},
        "player 0 (black) - player 0 (white), tournament 0, 2002: score 10, theoretical 10\n"
        "after move 1 (f5): White to move\n"
        "   a b c d e f g h\n 1 - - - - - - - - 1\n 2 - - - - - - - - 2\n 3 - - - - - - - - 3\n"
        " 4 - - - O X - - - 4\n 5 - - - X X X - - 5\n 6 - - - - - - - - 6\n"
        " 7 - - - - - - - - 7\n 8 - - - - - - - - 8\n   a b c d e f g h\nX 4, O 1\n",
-       "", 0},
-      {{"--board=1:3", "a.wtb"}, "", "wthor-dump: a.wtb: game 1: move 3 asked for, but the game has 2 moves\n", 1},
-      {{"--board=1:0", "b.wtb"}, "", "wthor-dump: b.wtb: '--board' replays games of the 8x8 board only\n", 1},
+       "",
+       0},
+      {{"--board=1:3", "a.wtb"},
+       "",
+       "wthor-dump: a.wtb: game 1: move 3 asked for, but the game has 2 moves\n",
+       1},
+      {{"--board=1:0", "b.wtb"},
+       "",
+       "wthor-dump: b.wtb: '--board' replays games of the 8x8 board only\n",
+       1},
       // 10x10: the four discs of its centre, a1..j10.
       {{"--game=1", "b.wtb"},
        "player 0 (black) - player 0 (white), tournament 0, 2002: score 51, theoretical 51\n"
@@ -1402,7 +1441,8 @@ TEST_F(DumpTest, PicturesOfOddGames) {
        " 5  -  -  -  -  O  X  2  -  -  -\n 6  -  -  -  -  X  O  -  -  -  -\n"
        " 7  -  -  -  -  -  -  -  -  -  -\n 8  -  -  -  -  -  -  -  -  -  -\n"
        " 9  -  -  -  -  -  -  -  -  -  -\n10  -  -  -  -  -  -  -  -  -  3\n",
-       "", 0},
+       "",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
@@ -1429,8 +1469,8 @@ TEST_F(DumpTest, TheReadmeExamplesRunWhereTheySay) {
   std::ifstream in(WTHORIZE_SOURCE_DIR "/examples/ggs-2002-sample.ggf", std::ios::binary);
   ASSERT_EQ(Run("/bin/mkdir", {"-p", "examples", "build"}).ExitStatus, 0);
   WriteFile("examples/ggs-2002-sample.ggf", std::string(std::istreambuf_iterator<char>(in), {}));
-  const std::string binaries = std::string(WTHOR_DUMP_BINARY).substr(
-      0, std::string(WTHOR_DUMP_BINARY).rfind('/'));
+  const std::string binaries =
+      std::string(WTHOR_DUMP_BINARY).substr(0, std::string(WTHOR_DUMP_BINARY).rfind('/'));
   ASSERT_EQ(Run("/bin/ln", {"-s", binaries, "build/default"}).ExitStatus, 0);
   for (const std::string& command : examples) {
     SCOPED_TRACE(command);

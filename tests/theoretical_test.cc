@@ -18,7 +18,6 @@
 #include "run/position_key.h"
 #include "run_fixture.h"
 #include "solve/endgame.h"
-#include "solve_cache/merge.h"
 #include "support/endgame_reference.h"
 #include "support/random_game.h"
 #include "support/squares.h"
@@ -328,15 +327,10 @@ TEST_F(TheoreticalRun, ShardsSolvedApartAndMergedGiveTheDatabaseOfOneRun) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-#ifdef WTHOR_SOLVE_BINARY
   const TProgramResult merged =
       Run(WTHOR_SOLVE_BINARY, {"--merge", "all.db", "part-1.db", "part-2.db", "part-3.db",
                                "part-4.db"});
   ASSERT_EQ(merged.ExitStatus, 0) << merged.Stderr;
-#else
-  MergeSolveCaches(PathOf("all.db"), {PathOf("part-1.db"), PathOf("part-2.db"),
-                   PathOf("part-3.db"), PathOf("part-4.db")}, {});
-#endif
   // Every position is in the merged cache: a run over it solves none.
   const TProgramResult check = RunWthorize(
       {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", "all.db"});

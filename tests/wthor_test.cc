@@ -21,11 +21,7 @@ namespace {
 
 using namespace wthorize;
 
-PlayerTable SeededTable() {
-  PlayerTable table;
-  AddPlayer(table, "???");
-  return table;
-}
+PlayerTable SeededTable() { return StartingPlayerTable(); }
 
 std::string PlayerFileBytes(const PlayerTable& table) {
   std::string bytes;

@@ -169,9 +169,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
   } catch (const wthorize::RunFailure& failure) {
     // The operating system's words where the failure has them ("cannot open x: No such file
     // or directory"); else the input reading's own ("Not a regular file: it is a FIFO").
-    reason = !failure.Brief.empty() ? failure.Brief
-                                    : "cannot " + std::string(verb) + " " + path + ": " +
-                                          failure.Message;
+    reason = !failure.Brief.empty()
+                 ? failure.Brief
+                 : "cannot " + std::string(verb) + " " + path + ": " + failure.Message;
     return false;
   }
   return true;
@@ -223,18 +223,17 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
     slot = &input;
   }
   if (options.Picture != TPicture::None && databases.size() != 1)
-    return UsageError(std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
-                          " needs one game database among the files, not " +
-                          std::to_string(databases.size()),
-                      err);
+    return UsageError(
+        std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
+            " needs one game database among the files, not " + std::to_string(databases.size()),
+        err);
   const TFileKind listed = ListedKind(options.Part, !databases.empty(), players);
   const TInput* listedFile = listed == TFileKind::PlayerFile       ? players
                              : listed == TFileKind::TournamentFile ? tournaments
                                                                    : nullptr;
   if (listed != TFileKind::GameDatabase ? listedFile == nullptr : databases.empty())
-    return UsageError(std::string(PartOption(listed)) + " needs " + KindName(listed) +
-                          " among the files",
-                      err);
+    return UsageError(
+        std::string(PartOption(listed)) + " needs " + KindName(listed) + " among the files", err);
 
   std::vector<std::string> playerNames, tournamentNames;
   if (players) playerNames = ReadNames(players->Kind, players->Bytes, players->Findings);
@@ -255,9 +254,9 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
   std::vector<TDatabaseInput> listedDatabases;
   for (TInput* database : databases)
     listedDatabases.push_back({database->Path, database->Bytes, &database->Findings});
-  const std::vector<TBeyondNames> beyond = ListGameDatabases(
-      listedDatabases, names, listed == TFileKind::GameDatabase ? format : TFormat::Nothing,
-      cells, out);
+  const std::vector<TBeyondNames> beyond =
+      ListGameDatabases(listedDatabases, names,
+                        listed == TFileKind::GameDatabase ? format : TFormat::Nothing, cells, out);
   if (listed != TFileKind::GameDatabase)
     ListNameFile(listedFile->Kind, HeaderOf(listedFile->Bytes),
                  listed == TFileKind::PlayerFile ? playerNames : tournamentNames, format, cells,
@@ -269,8 +268,8 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
     if (input.Kind != TFileKind::GameDatabase) continue;
     // Records that name players or tournaments beyond the given files: the pair is mismatched,
     // as a database committed without its own player file would be.
-    const size_t d = static_cast<size_t>(
-        std::find(databases.begin(), databases.end(), &input) - databases.begin());
+    const size_t d = static_cast<size_t>(std::find(databases.begin(), databases.end(), &input) -
+                                         databases.begin());
     const struct {
       size_t Games;
       const TInput* File;
@@ -281,9 +280,10 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const auto& pair : pairs)
       if (pair.Games > 0)
         err << "wthor-dump: " << Shown(input.Path) << " and " << Shown(pair.File->Path)
-            << " do not belong together: " << pair.Games << (pair.Games == 1 ? " game names " : " games name ")
-            << "a " << pair.What << " number beyond the " << pair.Names << " names of "
-            << Shown(pair.File->Path) << "\n";
+            << " do not belong together: " << pair.Games
+            << (pair.Games == 1 ? " game names " : " games name ") << "a " << pair.What
+            << " number beyond the " << pair.Names << " names of " << Shown(pair.File->Path)
+            << "\n";
   }
   return Flushed(out, err, malformed ? ExitMalformed : ExitListed);
 }

@@ -14,15 +14,17 @@ size_t IndexOf(const TBoardGeometry& board, unsigned code) {
   return (code / board.CodeBase - 1) * board.Size + code % board.CodeBase - 1;
 }
 
-std::string ColumnLetter(unsigned column) { return std::string(1, static_cast<char>('a' + column)); }
+std::string ColumnLetter(unsigned column) {
+  return std::string(1, static_cast<char>('a' + column));
+}
 
 TMark MarkOf(TCell cell) {
-  return cell == wthorize::Black ? TMark::Black : cell == wthorize::White ? TMark::White : TMark::None;
+  return cell == wthorize::Black   ? TMark::Black
+         : cell == wthorize::White ? TMark::White
+                                   : TMark::None;
 }
 
-bool CanMove(const TBoard& board, TCell side) {
-  return wthorize::CountMoves(board, side) > 0;
-}
+bool CanMove(const TBoard& board, TCell side) { return wthorize::CountMoves(board, side) > 0; }
 
 std::string Padded(const std::string& text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
@@ -106,14 +108,24 @@ void Disc(TSvg& svg, size_t index, TMark mark) {
   svg.Text += std::string("<circle class=\"disc ") + (black ? "black" : "white") + "\" cx=\"" +
               std::to_string(svg.Centre(static_cast<unsigned>(index % svg.Size))) + "\" cy=\"" +
               std::to_string(svg.Centre(static_cast<unsigned>(index / svg.Size))) +
-              "\" r=\"16\" fill=\"" + (black ? "#000000" : "#ffffff") +
-              "\" stroke=\"#000000\"/>\n";
+              "\" r=\"16\" fill=\"" + (black ? "#000000" : "#ffffff") + "\" stroke=\"#000000\"/>\n";
 }
 
 void Caption(TSvg& svg, size_t line, const std::string& text) {
-  const int y = Margin + Cell * static_cast<int>(svg.Size) + CaptionLine * static_cast<int>(line + 1);
+  const int y =
+      Margin + Cell * static_cast<int>(svg.Size) + CaptionLine * static_cast<int>(line + 1);
   svg.Text += "<text class=\"caption\" x=\"" + std::to_string(Margin) + "\" y=\"" +
               std::to_string(y) + "\" font-size=\"14\">" + XmlText(text) + "</text>\n";
+}
+
+// The summary in two parts, which a picture puts on lines of their own to stay within its width.
+std::string PlayersPart(const TGameSummary& summary) {
+  return summary.Black + " (black) - " + summary.White + " (white)";
+}
+
+std::string GamePart(const TGameSummary& summary) {
+  return summary.Tournament + ", " + std::to_string(summary.Year) + ": score " +
+         std::to_string(summary.Score) + ", theoretical " + std::to_string(summary.Theoretical);
 }
 
 std::string EndSvg(TSvg& svg) { return svg.Text + "</svg>\n"; }
@@ -127,9 +139,7 @@ std::string ColumnLine(unsigned size, size_t width) {
 }  // namespace
 
 std::string SummaryLine(const TGameSummary& summary) {
-  return summary.Black + " (black) - " + summary.White + " (white), " + summary.Tournament + ", " +
-         std::to_string(summary.Year) + ": score " + std::to_string(summary.Score) +
-         ", theoretical " + std::to_string(summary.Theoretical);
+  return PlayersPart(summary) + ", " + GamePart(summary);
 }
 
 bool TranscriptOf(const TBoardGeometry& board, std::string_view moves, TTranscript& transcript,
@@ -164,24 +174,25 @@ bool PositionAfter(std::string_view moves, size_t count, TPosition& position, st
   position = {};
   for (size_t k = 0; k < count; ++k) {
     const auto code = static_cast<uint8_t>(moves[k]);
-    const std::string move = "move " + std::to_string(k + 1) + " (" + SquareName(Board8x8, code) + ")";
+    const std::string move =
+        "move " + std::to_string(k + 1) + " (" + SquareName(Board8x8, code) + ")";
     if (!IsSquare(Board8x8, code)) return (error = move + " is no square", false);
     if (!CanMove(board, mover)) mover = wthorize::Opponent(mover);
     const TBoard before = board;
     if (board[code] == wthorize::Empty)
       wthorize::PlayMove(board, mover, wthorize::Opponent(mover), wthorize::TSquare{code});
     if (board == before)
-      return (error = move + " cannot be played by " +
-                      (mover == wthorize::Black ? "Black" : "White"),
-              false);
+      return (
+          error = move + " cannot be played by " + (mover == wthorize::Black ? "Black" : "White"),
+          false);
     mover = wthorize::Opponent(mover);
     position.LastMove = SquareName(Board8x8, code);
   }
   position.Moves = count;
   if (!CanMove(board, mover)) mover = wthorize::Opponent(mover);
-  position.Next = !CanMove(board, mover)          ? TToMove::Nobody
+  position.Next = !CanMove(board, mover)     ? TToMove::Nobody
                   : mover == wthorize::Black ? TToMove::Black
-                                                  : TToMove::White;
+                                             : TToMove::White;
   for (unsigned row = 1; row <= 8; ++row)
     for (unsigned column = 1; column <= 8; ++column)
       position.Squares[(row - 1) * 8 + column - 1] = MarkOf(board[10 * row + column]);
@@ -238,28 +249,30 @@ std::string PositionText(const TGameSummary& summary, const TPosition& position)
 
 std::string TranscriptSvg(const TGameSummary& summary, const TTranscript& transcript) {
   const std::string title = SummaryLine(summary);
-  TSvg svg = StartSvg(transcript.Size, 1, title);
+  TSvg svg = StartSvg(transcript.Size, 2, title);
   for (size_t index = 0; index < transcript.MoveNumber.size(); ++index) {
     Disc(svg, index, transcript.StartDisc[index]);
     const unsigned number = transcript.MoveNumber[index];
     if (number == 0) continue;
     svg.Text += "<text class=\"move\" x=\"" +
-                std::to_string(svg.Centre(static_cast<unsigned>(index % svg.Size))) +
-                "\" y=\"" + std::to_string(svg.Centre(static_cast<unsigned>(index / svg.Size))) +
+                std::to_string(svg.Centre(static_cast<unsigned>(index % svg.Size))) + "\" y=\"" +
+                std::to_string(svg.Centre(static_cast<unsigned>(index / svg.Size))) +
                 "\" text-anchor=\"middle\" dominant-baseline=\"central\" font-size=\"16\" " +
                 "fill=\"#ffffff\">" + std::to_string(number) + "</text>\n";
   }
-  Caption(svg, 0, title);
+  Caption(svg, 0, PlayersPart(summary));
+  Caption(svg, 1, GamePart(summary));
   return EndSvg(svg);
 }
 
 std::string PositionSvg(const TGameSummary& summary, const TPosition& position) {
   const std::string title = SummaryLine(summary);
-  TSvg svg = StartSvg(8, 2, title + "; " + PositionLine(position));
+  TSvg svg = StartSvg(8, 3, title + "; " + PositionLine(position));
   for (size_t index = 0; index < position.Squares.size(); ++index)
     Disc(svg, index, position.Squares[index]);
-  Caption(svg, 0, title);
-  Caption(svg, 1, PositionLine(position));
+  Caption(svg, 0, PlayersPart(summary));
+  Caption(svg, 1, GamePart(summary));
+  Caption(svg, 2, PositionLine(position));
   return EndSvg(svg);
 }
 

@@ -36,7 +36,8 @@ TValue ScoreCell(uint8_t score, unsigned squares, size_t game, std::string_view 
   return Number(score);
 }
 
-void ListGameDatabase(const TDatabaseInput& database, const TNameFiles& names, TTable& table, TBeyondNames& beyondNames) {
+void ListGameDatabase(const TDatabaseInput& database, const TNameFiles& names, TTable& table,
+                      TBeyondNames& beyondNames) {
   const std::string_view bytes = database.Bytes;
   TFindings& findings = *database.Findings;
   const TWthorHeader header = HeaderOf(bytes);
@@ -93,8 +94,8 @@ std::string BoardText(uint8_t boardSize) {
 }
 
 std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& databases,
-                                            const TNameFiles& names, TFormat format, TCellText cells,
-                                            std::ostream& out) {
+                                            const TNameFiles& names, TFormat format,
+                                            TCellText cells, std::ostream& out) {
   const bool several = databases.size() > 1;
   if (format == TFormat::Text)
     for (const TDatabaseInput& database : databases)

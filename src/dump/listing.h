@@ -45,8 +45,8 @@ struct TBeyondNames {
 // every record: player and tournament numbers outside the given files, scores above the board's
 // squares, the moves. With TFormat::Nothing it only checks. `cells`: see dump/table.h.
 std::vector<TBeyondNames> ListGameDatabases(const std::vector<TDatabaseInput>& databases,
-                                            const TNameFiles& names, TFormat format, TCellText cells,
-                                            std::ostream& out);
+                                            const TNameFiles& names, TFormat format,
+                                            TCellText cells, std::ostream& out);
 
 // Lists the names of a player or tournament file: in text its header (creation date, count of
 // records), then one row per name, numbered from 0 as the game records number them.

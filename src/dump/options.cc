@@ -132,8 +132,7 @@ std::string Quote(std::string_view text) { return "'" + std::string(text) + "'";
 
 // The option that `name` (without its dashes) names: itself, or the one option it begins;
 // nullptr, with getopt_long's message in `error`, for none or several.
-const TLongOption* FindLongOption(std::string_view name, std::string_view arg,
-                                  std::string& error) {
+const TLongOption* FindLongOption(std::string_view name, std::string_view arg, std::string& error) {
   const TLongOption* found = nullptr;
   std::string possibilities;
   size_t matches = 0;
@@ -148,8 +147,8 @@ const TLongOption* FindLongOption(std::string_view name, std::string_view arg,
   if (matches == 0)
     error = "unrecognized option " + Quote(arg);
   else
-    error = "option " + Quote("--" + std::string(name)) + " is ambiguous; possibilities:" +
-            possibilities;
+    error = "option " + Quote("--" + std::string(name)) +
+            " is ambiguous; possibilities:" + possibilities;
   return nullptr;
 }
 
@@ -282,8 +281,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       return Fail(error, std::string("options ") + picture + " and '--" +
                              NameOf(parse.FormatOption) + "' exclude each other");
     if (parse.PartGiven)
-      return Fail(error, std::string("options ") + picture + " and '--" +
-                             NameOf(parse.PartOption) + "' exclude each other");
+      return Fail(error, std::string("options ") + picture + " and '--" + NameOf(parse.PartOption) +
+                             "' exclude each other");
     if (options.CheckOnly)
       return Fail(error, std::string("options ") + picture + " and '--check' exclude each other");
   } else if (options.Svg) {

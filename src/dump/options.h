@@ -27,11 +27,11 @@ struct TOptions {
   bool CheckOnly = false;  // --check: no listing, only the problems
   bool Raw = false;        // --raw: names as the bytes they are, not decoded from ISO-8859-1
   TPicture Picture = TPicture::None;
-  size_t Game = 0;        // --game N, --board N:M: the game's number, from 1
-  size_t Move = 0;        // --board N:M: the moves played, 0 for the start
-  bool Svg = false;       // --svg: the picture as SVG
-  bool Help = false;      // --help or -h: nothing else is done
-  bool Version = false;   // --version: nothing else is done
+  size_t Game = 0;       // --game N, --board N:M: the game's number, from 1
+  size_t Move = 0;       // --board N:M: the moves played, 0 for the start
+  bool Svg = false;      // --svg: the picture as SVG
+  bool Help = false;     // --help or -h: nothing else is done
+  bool Version = false;  // --version: nothing else is done
   std::vector<std::string> Files;
 };
 

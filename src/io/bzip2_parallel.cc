@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -49,18 +51,33 @@ class TBzip2Parallel final : public TDecodedSource {
     CloseInputFile(File, where);
   }
 
+  // The decoded blocks are gathered into blocks of 1 MiB, each handed out only when whole (or at
+  // the clean end of the file), as the plain decoding hands them out: when a block of the file
+  // turns out not to decode, the reader has been given what the plain decoding would have
+  // given it before its failure, and the plain decoding takes over at that point.
   std::string_view Next() override {
     if (Plain) return NextPlainly();
-    if (Overflow) {
-      if (const size_t size = Decompress(*Overflow, OverflowInput, Out.get(), RawBlock, Where())) {
-        Delivered += size;
-        return {Out.get(), size};
-      }
-      Overflow.reset();
-    }
     if (WholeFallback) return FallBack();
-    std::unique_lock lock(Mutex);
-    for (;;) {
+    if (!Out) Out.reset(new char[RawBlock]);
+    size_t filled = 0;
+    while (filled < RawBlock) {
+      if (Overflow) {
+        // A block known to decode, to more than its slot holds: decoded here.
+        const size_t room = RawBlock - filled;
+        const size_t size = Decompress(*Overflow, OverflowInput, Out.get() + filled, room, Where());
+        filled += size;
+        if (size < room) Overflow.reset();
+        continue;
+      }
+      if (Current && CurrentAt < Current->Size) {
+        const size_t size = std::min(Current->Size - CurrentAt, RawBlock - filled);
+        std::memcpy(Out.get() + filled, Current->Out.get() + CurrentAt, size);
+        CurrentAt += size;
+        filled += size;
+        continue;
+      }
+      Current = nullptr;
+      std::unique_lock lock(Mutex);
       if (Taken > Released) {
         for (; Released < Taken; ++Released) {
           TSlot& done = Slots[Released % Slots.size()];
@@ -73,29 +90,23 @@ class TBzip2Parallel final : public TDecodedSource {
         return (Taken < Cut && Slots[Taken % Slots.size()].State >= TSlotState::Done) ||
                (SplitEnded && Taken == Cut);
       });
-      if (Taken == Cut) {
-        if (!SplitDoubt) return {};
+      if (Taken == Cut && !SplitDoubt) break;  // the clean end
+      if (Taken == Cut || Slots[Taken % Slots.size()].State == TSlotState::Failed) {
         lock.unlock();
-        return FallBack();
+        return FallBack();  // what was gathered of this block is left to the plain decoding
       }
-      TSlot& slot = Slots[Taken % Slots.size()];
-      if (slot.State == TSlotState::Failed) {
-        lock.unlock();
-        return FallBack();
-      }
-      ++Taken;
+      TSlot& slot = Slots[Taken++ % Slots.size()];
       if (slot.State == TSlotState::Done) {
-        if (slot.Size == 0) continue;
-        Delivered += slot.Size;
-        return {slot.Out.get(), slot.Size};
+        Current = &slot;
+        CurrentAt = 0;
+      } else {
+        lock.unlock();
+        Overflow = StartDecompressor(TCompression::Bzip2, Where());
+        OverflowInput = slot.Stream;
       }
-      // A block known to decode, to more than its slot holds: decoded here, 1 MiB at a time.
-      lock.unlock();
-      Overflow = StartDecompressor(TCompression::Bzip2, Where());
-      OverflowInput = slot.Stream;
-      if (!Out) Out.reset(new char[RawBlock]);
-      return Next();
     }
+    Delivered += filled;
+    return {Out.get(), filled};
   }
 
  private:
@@ -125,6 +136,8 @@ class TBzip2Parallel final : public TDecodedSource {
   bool WholeFallback = false;
   std::optional<TDecompressor> Overflow;
   std::string_view OverflowInput;
+  TSlot* Current = nullptr;  // the decoded block being gathered, held by the reader
+  size_t CurrentAt = 0;
   std::optional<TStreamDecoding> Plain;
   std::unique_ptr<char[]> Out;
   std::string WhereText;
@@ -235,6 +248,7 @@ class TBzip2Parallel final : public TDecodedSource {
   std::string_view FallBack() {
     StopThreads();
     Overflow.reset();
+    Current = nullptr;
     if (lseek(File.Fd, 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
     File.Unread += RawCounted;  // read again up to the size it had when it was opened
     StartPlainly();

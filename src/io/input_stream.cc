@@ -48,9 +48,12 @@ size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where)
 
 void StartDecodingInput(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1 && !stream.Ahead)
-    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
-                                      stream.DecodeThreads);
+    stream.Ahead =
+        StartDecodingAhead(std::move(stream.File), stream.Compression, where, stream.DecodeThreads);
 }
+
+// The threads hand out the blocks that this reading would, so both must cut them alike.
+static_assert(InputBlockSize == DecodedBlockSize);
 
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1) {
@@ -76,20 +79,24 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
   if (!stream.Decoder.State) {
     return std::string_view(stream.Block.get(), ReadFileBlock(stream, stream.Block.get(), where));
   }
-  for (;;) {
+  // Every decoded block is full but the last (as DecodeStreamBlock gives them), so that a
+  // failure within a block leaves the same bytes read before it whatever decodes the file.
+  size_t filled = 0;
+  while (filled < InputBlockSize) {
     if (!stream.MoreDecoded && stream.RawRest.empty()) {
       const size_t n = ReadFileBlock(stream, stream.Raw.get(), where);
       if (n == 0) {
         FinishDecompressing(stream.Decoder, stream.DecodeWhere);
-        return {};
+        break;
       }
       stream.RawRest = std::string_view(stream.Raw.get(), n);
     }
-    const size_t decoded = Decompress(stream.Decoder, stream.RawRest, stream.Block.get(),
-                                      InputBlockSize, stream.DecodeWhere);
-    stream.MoreDecoded = decoded == InputBlockSize;
-    if (decoded > 0) return std::string_view(stream.Block.get(), decoded);
+    const size_t decoded = Decompress(stream.Decoder, stream.RawRest, stream.Block.get() + filled,
+                                      InputBlockSize - filled, stream.DecodeWhere);
+    stream.MoreDecoded = decoded == InputBlockSize - filled;
+    filled += decoded;
   }
+  return std::string_view(stream.Block.get(), filled);
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {

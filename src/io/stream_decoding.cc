@@ -17,7 +17,8 @@ TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::st
 }
 
 size_t DecodeStreamBlock(TStreamDecoding& decoding, char* out, size_t capacity) {
-  while (!decoding.Ended) {
+  size_t filled = 0;
+  while (filled < capacity && !decoding.Ended) {
     if (!decoding.MoreDecoded && decoding.RawRest.empty()) {
       const size_t n =
           ReadBlock(*decoding.File, decoding.Raw.get(), decoding.RawCapacity, decoding.ReadWhere);
@@ -34,12 +35,12 @@ size_t DecodeStreamBlock(TStreamDecoding& decoding, char* out, size_t capacity) 
       }
       decoding.RawRest = std::string_view(decoding.Raw.get(), n);
     }
-    const size_t decoded =
-        Decompress(decoding.Decoder, decoding.RawRest, out, capacity, decoding.Where);
-    decoding.MoreDecoded = decoded == capacity;
-    if (decoded > 0) return decoded;
+    const size_t decoded = Decompress(decoding.Decoder, decoding.RawRest, out + filled,
+                                      capacity - filled, decoding.Where);
+    decoding.MoreDecoded = decoded == capacity - filled;
+    filled += decoded;
   }
-  return 0;
+  return filled;
 }
 
 }  // namespace wthorize

@@ -37,8 +37,9 @@ TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::st
                                     size_t rawBlock, unsigned threads = 1,
                                     uint64_t threadMemory = 0);
 
-// Decodes up to `capacity` bytes into `out`: the number written, 0 only at the end of the
-// file, where the last stream must have ended cleanly. Throws RunFailure for a read failure
+// Decodes `capacity` bytes into `out`, fewer only at the end of the file (where the last stream
+// must have ended cleanly): the number written, 0 when nothing is left. A block is full but the
+// last, so that the bytes handed out before a failure depend only on the block size. Throws RunFailure for a read failure
 // or damage, as ReadBlock and the decoder report them.
 size_t DecodeStreamBlock(TStreamDecoding& decoding, char* out, size_t capacity);
 

@@ -345,12 +345,9 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   state.Options = &options;
   TRunPlace place;  // where the run is, also when the caller does not ask
   state.Place = options.Place ? options.Place : &place;
-  state.Players.NumberLimit = options.PlayerLimit;
-  if (options.InitialPlayers) {
-    for (const std::string& name : *options.InitialPlayers) AddLoadedPlayer(state.Players, name);
-  } else {
-    AddPlayer(state.Players, "???");
-  }
+  state.Players = options.InitialPlayers
+                      ? PlayerTableOf(*options.InitialPlayers, options.PlayerLimit)
+                      : StartingPlayerTable(options.PlayerLimit);
   // One run at a time writes into the outputs' directories; a commit that a killed run left
   // half done is finished first, and its temporary files are removed. With ByYear each database
   // is made when the first game of its year is met, in the working directory, which the name

@@ -71,6 +71,20 @@ void AddLoadedPlayer(PlayerTable& table, std::string_view name) {
     table.CutNames[FoldedName(name)].Indices.push_back(PlayerCount(table) - 1);
 }
 
+PlayerTable StartingPlayerTable(int32_t numberLimit) {
+  PlayerTable table;
+  table.NumberLimit = numberLimit;
+  AddPlayer(table, "???");
+  return table;
+}
+
+PlayerTable PlayerTableOf(const std::vector<std::string>& names, int32_t numberLimit) {
+  PlayerTable table;
+  table.NumberLimit = numberLimit;
+  for (const std::string& name : names) AddLoadedPlayer(table, name);
+  return table;
+}
+
 void AddPlayer(PlayerTable& table, std::string_view name) {
   table.Names.emplace_back(name);
   if (table.Names.size() * 2 > table.Slots.size()) {

@@ -35,6 +35,14 @@ struct PlayerTable {
   std::unordered_map<std::string, int32_t> LongNames;  // upper-cased longer name -> its claim
 };
 
+// The table every run starts from without a player file: "???" alone, as number 0.
+PlayerTable StartingPlayerTable(int32_t numberLimit = PlayerNumberLimit);
+
+// The table a run starts from with a player file: its names in file order (AddLoadedPlayer), so
+// that each keeps its number; the file's player 0 is "???".
+PlayerTable PlayerTableOf(const std::vector<std::string>& names,
+                          int32_t numberLimit = PlayerNumberLimit);
+
 // The lowest index whose name equals `name` ignoring case. When there is none and `name` is
 // longer than StoredNameBytes, a loaded name that equals its first StoredNameBytes bytes
 // ignoring case (AddLoadedPlayer): the one this longer name claimed, else the first one that no

@@ -1,0 +1,91 @@
+// The run's effects of each game read (CommitGame): names registered, records written, the
+// counts of the read; over single game texts and over a scanned text, in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "games.h"
+#include "ggf/game_reading.h"
+#include "ggf/scan.h"
+#include "io/failure.h"
+#include "io/files.h"
+#include "io/input_stream.h"
+#include "run/conversion.h"
+#include "run_fixture.h"
+#include "support/console_capture.h"
+#include "wthor/player_table.h"
+
+namespace {
+
+using namespace wthorize;
+
+using namespace std::string_literals;
+
+// A conversion whose database and console are in memory, with the run's effects of each game.
+struct MemoryConversion {
+  std::string Database;
+  TConsoleCapture Console;
+  TConversionState State;
+  TInputRead Read;
+  MemoryConversion() {
+    State.Players = StartingPlayerTable();
+    State.Database = MemoryOutputFile(&Database);
+    State.Read = &Read;
+  }
+  bool Process(std::string_view text) {
+    const TGameRead game = ReadGame(text, TPass::Export);
+    CommitGame(State, game);
+    return game.Replay.Complete;
+  }
+  int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
+    TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
+    return ScanGgfInput(input, TPass::Export, [&](const TGameRead& game) { CommitGame(State, game); });
+  }
+};
+
+TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
+  MemoryConversion run;
+  const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
+  const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
+  EXPECT_FALSE(run.Process(resigned));
+  EXPECT_EQ(PlayerCount(run.State.Players), 3);
+  EXPECT_EQ(run.Database, "");
+  // The complete game is written, turned by the a8-h1 reflection so that d3 becomes f5; Alice
+  // is ALICE of the game before, bob is new.
+  EXPECT_TRUE(run.Process(complete));
+  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 02 00 03 00 0D 0D "s + WipeoutRecordMoves);
+  EXPECT_EQ(run.Database.size(), 68u);
+  EXPECT_TRUE(run.Process(complete));
+  EXPECT_FALSE(run.Process(resigned));
+  EXPECT_EQ(run.Database.size(), 2 * 68u);
+  EXPECT_EQ(PlayerCount(run.State.Players), 4);
+  EXPECT_EQ(run.Read.Unturned, 0);
+  EXPECT_EQ(run.Console.Text, "");
+}
+
+TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
+  MemoryConversion run;
+  EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout));
+  EXPECT_TRUE(run.Process(Wipeout));
+}
+
+TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
+  MemoryConversion run;
+  EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]"), RunFailure);
+  EXPECT_EQ(PlayerCount(run.State.Players), 1);
+}
+
+TEST(ScanGgfText, CountsCompleteStandardGames) {
+  MemoryConversion run;
+  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]"s + Wipeout + ";)";
+  const std::string text = game + game + "\r\n" +                      // two on one line
+                           "(;GM[Othello]TY[8r]" + Wipeout + ";)\n" +  // not standard
+                           "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
+                           game + "\x1a" + game;
+  EXPECT_EQ(run.Scan(text), 3);
+  EXPECT_EQ(PlayerCount(run.State.Players), 3);  // c and d: the split game is not read
+}
+
+}  // namespace
