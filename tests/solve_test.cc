@@ -176,10 +176,11 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
   EXPECT_GT(passes, 0);
 }
 
-// Boards no game reaches: discs anywhere, so that both sides pass and wipe-outs are common.
+// Boards no game reaches: discs anywhere, so that both sides pass and wipe-outs are common. Every
+// third with a table of one bucket, where every store replaces an entry that may still be in use.
 TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
   std::mt19937_64 random(99);
-  TEndgameSolver solver;
+  TEndgameSolver large, tiny(1);
   int passes = 0, ends = 0;
   for (int i = 0; i < ArbitraryBoards || ((passes == 0 || ends == 0) && i < 50 * ArbitraryBoards);
        ++i) {
@@ -195,10 +196,26 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
     const uint64_t own = position.Mover, other = position.Opponent;
     passes += solve::LegalMoves(own, other) == 0;
     ends += solve::LegalMoves(own, other) == 0 && solve::LegalMoves(other, own) == 0;
-    ASSERT_TRUE(SolvedRight(solver, position, mover));
+    ASSERT_TRUE(SolvedRight(i % 3 == 0 ? tiny : large, position, mover));
   }
   EXPECT_GT(passes, 0);
   EXPECT_GT(ends, 0);
+}
+
+// A table of one bucket: every store replaces an entry, perhaps one the search still reads (the
+// first position once scored 30 that way, where 18 is right).
+TEST(EndgameSolver, TableOfOneBucket) {
+  TEndgameSolver tiny(1);
+  const TPositionLine line =
+      Read("OOOOOOOOOOOOX--O--O-O-------XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX X");
+  EXPECT_EQ(tiny.Solve(line.Position).Score, 18);
+  std::mt19937_64 random(41);
+  for (int i = 0; i < 16; ++i) {
+    uint64_t empty = 0;
+    while (std::popcount(empty) < 10 + i % 2) empty |= uint64_t{1} << (random() % 64);
+    const uint64_t black = random() & ~empty;
+    ASSERT_TRUE(SolvedRight(tiny, {black, ~empty & ~black}, TSide::Black));
+  }
 }
 
 // What the table kept from earlier calls never changes a later answer, not even its nodes.

@@ -314,8 +314,10 @@ class TSearch {
       if (empties >= EtcFrom && !bestBit) {
         if (const TTableEntry* child = Table.Find(other & ~flips, own | flips | BitOf(bit));
             child && -child->Upper >= beta) {
-          Table.Store(own, other, empties, -child->Upper, 64, bit);
-          return -child->Upper;
+          // Read before the store, which may take the child's place in the table.
+          const int bound = -child->Upper;
+          Table.Store(own, other, empties, bound, 64, bit);
+          return bound;
         }
       }
       if (bit == tableMove) {
