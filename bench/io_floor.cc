@@ -1,7 +1,10 @@
-// io_floor [--blocks] RECORDS: the input and output work of a conversion run and nothing else.
+// io_floor [--blocks] [--once] [--threads N] RECORDS: the input and output work of a conversion
+// run and nothing else.
 //
 // Reads every "*.ggf" of the working directory (letter case ignored, in directory order) twice,
-// in 1 MiB blocks with read(2), as the converter's two passes do; then creates "io_floor.wtb"
+// in 1 MiB blocks with read(2), as a run of two passes does (--once: once, as the converter
+// reads them now; --threads N: by N threads at once, each reading 8 MiB pieces of the files by
+// offset with pread(2), the first pass before the second); then creates "io_floor.wtb"
 // holding a 16-byte header and RECORDS 68-byte records. By default every record is one
 // write(2), as the converter has written its complete games; with --blocks the records are
 // gathered and written in 1 MiB blocks, the least output work of the two-pass design (the block
@@ -11,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +69,45 @@ uint64_t ReadFile(const std::string& name, char* block, size_t capacity) {
   return total;
 }
 
+// Every file read once by `threads` threads, piece by piece by offset.
+uint64_t ReadFilesOnThreads(const std::vector<std::string>& names, unsigned threads) {
+  constexpr off_t Piece = off_t{8} << 20;
+  struct TPiece {
+    int Fd;
+    off_t Offset;
+  };
+  std::vector<int> fds;
+  std::vector<TPiece> pieces;
+  for (const std::string& name : names) {
+    const int fd = open(name.c_str(), O_RDONLY);
+    if (fd < 0) Fail("cannot open " + name);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    for (off_t at = 0; at < size; at += Piece) pieces.push_back({fd, at});
+    fds.push_back(fd);
+  }
+  std::atomic<size_t> next = 0;
+  std::atomic<uint64_t> total = 0;
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back([&] {
+      std::unique_ptr<char[]> block(new char[1 << 20]);
+      for (size_t k; (k = next.fetch_add(1)) < pieces.size();) {
+        for (off_t at = pieces[k].Offset, end = at + Piece; at < end;) {
+          const ssize_t n = pread(pieces[k].Fd, block.get(), 1 << 20, at);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) Fail("cannot read a file");
+          if (n == 0) break;
+          total += static_cast<uint64_t>(n);
+          at += n;
+        }
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+  for (const int fd : fds)
+    if (close(fd) != 0) Fail("cannot close a file");
+  return total;
+}
+
 void WriteBlock(int fd, const void* data, size_t size) {
   if (write(fd, data, size) != static_cast<ssize_t>(size)) Fail("cannot write io_floor.wtb");
 }
@@ -71,12 +115,26 @@ void WriteBlock(int fd, const void* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool blocks = argc == 3 && std::string_view(argv[1]) == "--blocks";
+  bool blocks = false, once = false;
+  unsigned threads = 0;
+  int arg = 1;
+  for (; arg < argc - 1; ++arg) {
+    const std::string_view option = argv[arg];
+    if (option == "--blocks") {
+      blocks = true;
+    } else if (option == "--once") {
+      once = true;
+    } else if (option == "--threads" && arg + 1 < argc - 1) {
+      threads = static_cast<unsigned>(std::atoi(argv[++arg]));
+    } else {
+      break;
+    }
+  }
   const char* count = argv[argc - 1];
   char* end = nullptr;
-  const long long records = argc == 2 || blocks ? std::strtoll(count, &end, 10) : -1;
+  const long long records = arg == argc - 1 ? std::strtoll(count, &end, 10) : -1;
   if (records < 0 || end == count || *end != '\0') {
-    std::fprintf(stderr, "usage: io_floor [--blocks] RECORDS\n");
+    std::fprintf(stderr, "usage: io_floor [--blocks] [--once] [--threads N] RECORDS\n");
     return 2;
   }
   constexpr size_t BlockSize = 1 << 20;
@@ -84,7 +142,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<char[]> block(new char[BlockSize]);
   uint64_t bytesRead = 0;
   const std::vector<std::string> names = GgfFiles();
-  for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
+  auto readAll = [&] {
+    if (threads > 0) {
+      bytesRead += ReadFilesOnThreads(names, threads);
+      return;
+    }
+    for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
+  };
+  readAll();
   const int fd = open("io_floor.wtb", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) Fail("cannot create io_floor.wtb");
   long long writes = 0;
@@ -98,7 +163,7 @@ int main(int argc, char** argv) {
     WriteBlock(fd, header, sizeof header);
     ++writes;
   }
-  for (const std::string& name : names) bytesRead += ReadFile(name, block.get(), BlockSize);
+  if (!once) readAll();
   for (long long i = 0; i < records; ++i) {
     record[0] = static_cast<unsigned char>(i);
     if (!blocks) {

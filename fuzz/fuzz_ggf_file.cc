@@ -54,11 +54,11 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
                  unsigned jobs = 1, size_t batchBytes = ParallelBatchBytes) {
   TOutcome outcome;
   TRunOptions options;
-  options.PlayerLimit = limit;
+  options.Hooks.PlayerLimit = limit;
   options.Jobs = jobs;
-  options.BatchBytes = batchBytes;
+  options.Hooks.BatchBytes = batchBytes;
   options.Place = &outcome.Place;
-  options.AfterPass = [&](TPass pass, int32_t total, const PlayerTable& players) {
+  options.Hooks.AfterPass = [&](TPass pass, int32_t total, const PlayerTable& players) {
     const bool analysis = pass == TPass::Analysis;
     FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
     ++outcome.PassesDone;

@@ -342,7 +342,7 @@ TInputStream SocketThatFailsAfter(const std::string& text, std::thread& writer) 
   });
   TInputStream stream;
   stream.Name = "socket.ggf";
-  stream.File.Fd = fds[0];
+  stream.File.Fd.Reset(fds[0]);
   stream.File.Name = stream.Name;
   stream.Block.reset(new char[InputBlockSize]);
   return stream;
@@ -426,7 +426,7 @@ TEST(ParallelRun, GeneratedArchivesInMemory) {
   shape.Seed = 3;
   shape.Names = 2000;
   TRunOptions fewNames;
-  fewNames.PlayerLimit = 300;
+  fewNames.Hooks.PlayerLimit = 300;
   cases.push_back({"names beyond the player limit", shape, fewNames});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -451,7 +451,7 @@ TEST(ParallelRun, AMoveDamagedAfterTheReadChangesNothing) {
   const std::string good = Archive({});
   std::string text;
   TRunOptions options;
-  options.AfterAnalysisLines = [&] { Damage(text, 7); };
+  options.Hooks.AfterAnalysisLines = [&] { Damage(text, 7); };
   const std::vector<TInput> inputs = {{"a.ggf", good, {}}, {"b.ggf", std::string_view(), {}}};
   auto convert = [&](unsigned jobs, bool damage) {
     text = Archive({});

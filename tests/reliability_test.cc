@@ -566,7 +566,7 @@ TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
   const mode_t mask = umask(027);
   std::vector<mode_t> whileWritten;
   wthorize::TRunOptions options;
-  options.AfterAnalysisLines = [&] {
+  options.Hooks.AfterAnalysisLines = [&] {
     for (const std::string& name : Entries()) {
       struct stat info;
       if (name.find(".wthorize-tmp") != std::string::npos && stat(name.c_str(), &info) == 0)

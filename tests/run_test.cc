@@ -55,7 +55,7 @@ std::string Names(const std::string& jou) {
 TEST_F(RunTest, InputThatChangesAfterItsReadChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   TRunOptions options;
-  options.AfterAnalysisLines = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
+  options.Hooks.AfterAnalysisLines = [&] { WriteFile("a.ggf", GameLine("c", "d") + GameLine("a", "b")); };
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text,
             "Analysing GGS databases (8x8 standard)\r\n"
@@ -80,7 +80,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
   ASSERT_EQ(pipe(ends), 0);
   std::string early;
   TRunOptions options;
-  options.AfterAnalysisLines = [&] {
+  options.Hooks.AfterAnalysisLines = [&] {
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     char buffer[4096];
     const ssize_t n = read(ends[0], buffer, sizeof buffer);
@@ -102,7 +102,7 @@ TEST_F(RunTest, TheReportArrivesAsItIsMade) {
 TEST_F(RunTest, NamesBeyondThePlayerLimit) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D") + GameLine("A", "d"));
   TRunOptions options;
-  options.PlayerLimit = 3;
+  options.Hooks.PlayerLimit = 3;
   ConvertWorkingDirectory(options);
   EXPECT_EQ(Console.Text.substr(Console.Text.find("3 of games")),
             "3 of games have been exported\r\n"
@@ -121,7 +121,7 @@ TEST_F(RunTest, TheOverflowWarningAlsoOnStandardErrorAndInTheFigures) {
   WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "D"));
   TErrorCapture capture;
   TRunOptions options;
-  options.PlayerLimit = 3;
+  options.Hooks.PlayerLimit = 3;
   options.Stats = TStatsFormat::Text;
   ConvertWorkingDirectory(options);
   const std::string& errors = capture.Text;
@@ -194,6 +194,11 @@ TEST(ProgressLine, FitsTheTerminalAndCountsEachInputOnce) {
   EXPECT_EQ(ProgressText(progress, 10, 2, 80),
             "exporting Othello.2001.wit...m-the-server.ggf: 100 of 400 MiB 62%, 300000 games");
   EXPECT_EQ(CutInTheMiddle("abcdefghij", 7), "ab...ij");
+  // A cut never falls inside a UTF-8 character: it gives up the whole character instead.
+  const std::string e = "\xc3\xa9";  // é
+  EXPECT_EQ(CutInTheMiddle(e + e + e + "x" + e + e + e, 9), e + "..." + e);
+  EXPECT_EQ(CutInTheMiddle(e + e + e, 3), e);
+  EXPECT_EQ(CutInTheMiddle("\xe2\x82\xac\xe2\x82\xac", 2), "");  // € €
   // A short name keeps the rest of the line.
   progress.File = "a.ggf";
   EXPECT_EQ(ProgressText(progress, 10, 2, 80),

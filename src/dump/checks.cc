@@ -20,18 +20,6 @@ bool FitsCount(std::string_view bytes, size_t recordSize, uint32_t count) {
   return bytes.size() == HeaderSize + uint64_t{recordSize} * count;
 }
 
-const char* RecordNoun(TFileKind kind) {
-  switch (kind) {
-    case TFileKind::GameDatabase:
-      return "game";
-    case TFileKind::PlayerFile:
-      return "name";
-    case TFileKind::TournamentFile:
-      return "tournament";
-  }
-  return "";
-}
-
 std::string WhyNotADate(const TWthorHeader& header) {
   if (header.Year == 0 && header.Month == 0 && header.Day == 0 && header.Century == 0) return "";
   if (header.Year > 99)
@@ -44,18 +32,6 @@ std::string WhyNotADate(const TWthorHeader& header) {
 }
 
 }  // namespace
-
-const char* KindName(TFileKind kind) {
-  switch (kind) {
-    case TFileKind::GameDatabase:
-      return "a game database";
-    case TFileKind::PlayerFile:
-      return "a player file";
-    case TFileKind::TournamentFile:
-      return "a tournament file";
-  }
-  return "";
-}
 
 TFileKind DetectFileKind(std::string_view path, std::string_view bytes) {
   using wthorize::EndsWithIgnoringAsciiCase;
@@ -84,7 +60,7 @@ std::string WhyNotWthor(TFileKind kind, std::string_view bytes) {
   const size_t recordSize = RecordSizeOf(kind, header);
   if (!FitsRecords(bytes, recordSize))
     return std::to_string(bytes.size()) + " bytes: not the 16-byte header and whole " +
-           std::to_string(recordSize) + "-byte " + RecordNoun(kind) + " records";
+           std::to_string(recordSize) + "-byte " + WordsOf(kind).RecordNoun + " records";
   return "";
 }
 
@@ -143,7 +119,7 @@ std::string NameOfRecord(std::string_view record, std::string_view what, size_t 
 std::vector<std::string> ReadNames(TFileKind kind, std::string_view bytes, TFindings& findings) {
   const size_t recordSize =
       kind == TFileKind::TournamentFile ? TournamentRecordSize : NameRecordSize;
-  const char* what = RecordNoun(kind);
+  const char* what = WordsOf(kind).RecordNoun;
   CheckFileSize(bytes, HeaderOf(bytes).RecordCount, recordSize, what, findings);
   std::vector<std::string> names;
   const size_t count = WholeRecords(bytes, recordSize);

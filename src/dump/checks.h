@@ -27,8 +27,24 @@ inline constexpr size_t TournamentRecordSize = 26;
 
 enum class TFileKind { GameDatabase, PlayerFile, TournamentFile };
 
+// How a kind of file is spoken of: "a game database", its "game" records, the "'--games'"
+// option that lists them.
+struct TKindWords {
+  const char* Name;
+  const char* RecordNoun;
+  const char* Option;
+};
+
+inline constexpr TKindWords KindWords[] = {
+    {"a game database", "game", "'--games'"},
+    {"a player file", "name", "'--players'"},
+    {"a tournament file", "tournament", "'--tournaments'"},
+};
+
+constexpr const TKindWords& WordsOf(TFileKind kind) { return KindWords[static_cast<int>(kind)]; }
+
 // "a game database", "a player file", "a tournament file".
-const char* KindName(TFileKind kind);
+constexpr const char* KindName(TFileKind kind) { return WordsOf(kind).Name; }
 
 // By the path's extension, ASCII letter case ignored: .wtb a game database, .jou a player file,
 // .trn a tournament file. Any other name by the header: no games, at least one record and board

@@ -59,18 +59,6 @@ const char* KindsName(TFileKind kind) {
   return kind == TFileKind::PlayerFile ? "player files" : "tournament files";
 }
 
-const char* PartOption(TFileKind kind) {
-  switch (kind) {
-    case TFileKind::GameDatabase:
-      return "'--games'";
-    case TFileKind::PlayerFile:
-      return "'--players'";
-    case TFileKind::TournamentFile:
-      return "'--tournaments'";
-  }
-  return "";
-}
-
 TFileKind ListedKind(TPart part, bool databases, const TInput* players) {
   switch (part) {
     case TPart::Games:
@@ -233,7 +221,8 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
                                                                    : nullptr;
   if (listed != TFileKind::GameDatabase ? listedFile == nullptr : databases.empty())
     return UsageError(
-        std::string(PartOption(listed)) + " needs " + KindName(listed) + " among the files", err);
+        std::string(WordsOf(listed).Option) + " needs " + KindName(listed) + " among the files",
+        err);
 
   std::vector<std::string> playerNames, tournamentNames;
   if (players) playerNames = ReadNames(players->Kind, players->Bytes, players->Findings);

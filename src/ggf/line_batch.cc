@@ -9,46 +9,22 @@ namespace wthorize {
 
 namespace {
 
-void Reserve(TLineBatch& batch, size_t needed) {
-  if (needed > batch.Capacity) {
-    // realloc can grow a large block in place (by remapping it), so that a line of hundreds of
-    // megabytes needs little more than its own size at the moment of growth.
-    const size_t capacity = std::max({needed, size_t{4096}, batch.Capacity + batch.Capacity / 2});
-    char* grown = static_cast<char*>(std::realloc(batch.Bytes, capacity));
-    if (!grown) throw std::bad_alloc();
-    batch.Bytes = grown;
-    batch.Capacity = capacity;
-  }
-}
-
-void Append(TLineBatch& batch, std::string_view bytes) {
-  if (bytes.empty()) return;
-  Reserve(batch, batch.Size + bytes.size());
-  std::memcpy(batch.Bytes + batch.Size, bytes.data(), bytes.size());
-  batch.Size += bytes.size();
-}
-
 // The offset of the last LF in the `size` bytes at `from`, or npos.
 size_t LastLineEnd(const TLineBatch& batch, size_t from, size_t size) {
-  const void* found = memrchr(batch.Bytes + from, '\n', size);
-  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes)
+  const void* found = memrchr(batch.Bytes.data() + from, '\n', size);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes.data())
                : std::string_view::npos;
 }
 
 }  // namespace
 
-TLineBatch::~TLineBatch() { std::free(Bytes); }
-
 void TrimLineBatch(TLineBatch& batch, size_t batchBytes) {
-  if (batch.Capacity <= 2 * batchBytes) return;
-  std::free(batch.Bytes);
-  batch.Bytes = nullptr;
-  batch.Size = batch.Capacity = 0;
+  if (batch.Bytes.capacity() > 2 * batchBytes) batch.Bytes.release();
 }
 
 void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
   constexpr size_t None = std::string_view::npos;
-  batch.Size = 0;
+  batch.Bytes.clear();
   batch.Last = false;
   batch.Failure = nullptr;
   batch.Piece = batcher.InLongLine;
@@ -56,8 +32,8 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
   batch.EndsLine = false;
   size_t lastLineEnd = None;  // the carry holds no LF
   try {
-    Reserve(batch, batcher.BatchBytes);
-    Append(batch, batcher.Carry);
+    batch.Bytes.reserve(batcher.BatchBytes);
+    batch.Bytes.append(batcher.Carry);
     batcher.Carry.clear();
     for (;;) {
       if (batcher.Block.empty()) {
@@ -71,7 +47,7 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
         batcher.Block = block;
         continue;
       }
-      const size_t from = batch.Size;
+      const size_t from = batch.Bytes.size();
       const size_t pieceBytes = std::max(batcher.BatchBytes, MinPieceBytes);
       if (batch.Piece || from >= batcher.BatchBytes) {
         // A line longer than a batch, up to its LF: whole when it ends within a piece's size,
@@ -79,14 +55,14 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
         const size_t take = std::min(batcher.Block.size(), pieceBytes - from);
         const size_t lineFeed = batcher.Block.substr(0, take).find('\n');
         const size_t kept = lineFeed == None ? take : batch.Piece ? lineFeed : lineFeed + 1;
-        Append(batch, batcher.Block.substr(0, kept));
+        batch.Bytes.append(batcher.Block.substr(0, kept));
         batcher.Block.remove_prefix(lineFeed == None ? take : lineFeed + 1);
         if (lineFeed != None) {
           batch.EndsLine = batch.Piece;
           batcher.InLongLine = false;
           return;
         }
-        if (batch.Size == pieceBytes) {
+        if (batch.Bytes.size() == pieceBytes) {
           batch.FirstPiece = !batch.Piece;
           batch.Piece = batcher.InLongLine = true;
           return;
@@ -94,19 +70,19 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
         continue;
       }
       const size_t take = std::min(batcher.Block.size(), batcher.BatchBytes - from);
-      Append(batch, batcher.Block.substr(0, take));
+      batch.Bytes.append(batcher.Block.substr(0, take));
       batcher.Block.remove_prefix(take);
       if (const size_t end = LastLineEnd(batch, from, take); end != None) lastLineEnd = end;
-      if (batch.Size < batcher.BatchBytes) continue;
+      if (batch.Bytes.size() < batcher.BatchBytes) continue;
       if (lastLineEnd == None) {
         // Full with no line end: the line is longer than a batch.
-        if (batch.Size < pieceBytes) continue;
+        if (batch.Bytes.size() < pieceBytes) continue;
         batch.Piece = batch.FirstPiece = batcher.InLongLine = true;
         return;
       }
       // Full: the bytes after the last line end start the next batch.
-      batcher.Carry.assign(batch.Bytes + lastLineEnd + 1, batch.Size - lastLineEnd - 1);
-      batch.Size = lastLineEnd + 1;
+      batcher.Carry.assign(batch.Text().substr(lastLineEnd + 1));
+      batch.Bytes.resize(lastLineEnd + 1);
       return;
     }
     // The input ends: a long line with it.
@@ -114,7 +90,7 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
   } catch (...) {
     batch.Failure = std::current_exception();
     // A piece keeps what was read of its line, which the failure leaves without an end.
-    if (!batch.Piece) batch.Size = lastLineEnd == None ? 0 : lastLineEnd + 1;
+    if (!batch.Piece) batch.Bytes.resize(lastLineEnd == None ? 0 : lastLineEnd + 1);
     batch.EndsLine = false;
     batcher.Ended = true;
     batcher.Block = {};

@@ -21,6 +21,7 @@
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
 #include "ggf/scan.h"
+#include "io/growable_bytes.h"
 #include "io/input_stream.h"
 
 namespace wthorize {
@@ -30,9 +31,7 @@ namespace wthorize {
 inline constexpr size_t MinPieceBytes = 4096;
 
 struct TLineBatch {
-  char* Bytes = nullptr;  // malloc'd, so that a line of hundreds of megabytes grows in place
-  size_t Size = 0;
-  size_t Capacity = 0;
+  TGrowableBytes Bytes;        // the lines
   bool Last = false;           // the input ends with this batch (it may be empty)
   // A piece of a line longer than a batch, without LF, instead of whole lines: the first piece
   // of its line, and whether the line ends with it.
@@ -41,12 +40,7 @@ struct TLineBatch {
   bool EndsLine = false;
   std::exception_ptr Failure;  // the read that failed after these lines (Last is set)
 
-  TLineBatch() = default;
-  TLineBatch(const TLineBatch&) = delete;
-  TLineBatch& operator=(const TLineBatch&) = delete;
-  ~TLineBatch();
-
-  std::string_view Text() const { return {Bytes, Size}; }
+  std::string_view Text() const { return Bytes.view(); }
 };
 
 // Gives its bytes back when a long line made them far larger than a batch, so that memory goes

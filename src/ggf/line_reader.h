@@ -8,22 +8,16 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <string_view>
+
+#include "io/growable_bytes.h"
 
 namespace wthorize {
 
 struct TLineReader {
-  char* Carry = nullptr;  // the start of a line that the next block continues
-  size_t CarrySize = 0;
-  size_t CarryCapacity = 0;
+  TGrowableBytes Carry;   // the start of a line that the next block continues
   bool Ended = false;     // a byte 26 was met: nothing after it is read
   bool InPieces = false;  // the current line is too long to gather: it is handed on in pieces
-
-  TLineReader() = default;
-  TLineReader(const TLineReader&) = delete;
-  TLineReader& operator=(const TLineReader&) = delete;
-  ~TLineReader() { std::free(Carry); }
 };
 
 // Feeds the next block of the file; calls onLine(std::string_view) for each line it completes.
@@ -49,7 +43,16 @@ void FinishLinesOrPieces(TLineReader& reader, OnLine&& onLine, OnLineEnd&& onLin
 
 // Implementation.
 
-void AppendCarry(TLineReader& reader, std::string_view bytes);
+// Hands on the line whose last bytes, before its LF, are `tail`: `tail` itself when the line
+// lies within the block, else the gathered line.
+template <typename OnLine>
+void EndLine(TLineReader& reader, std::string_view tail, OnLine& onLine) {
+  if (reader.Carry.empty()) return onLine(tail);
+  reader.Carry.append(tail);
+  const std::string_view line = reader.Carry.view();
+  reader.Carry.clear();  // the view stays valid: clearing keeps the bytes
+  onLine(line);
+}
 
 template <typename OnLine>
 bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine) {
@@ -61,26 +64,19 @@ bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine) {
   for (;;) {
     const size_t lf = block.find('\n');
     if (lf == std::string_view::npos) break;
-    if (reader.CarrySize == 0) {
-      onLine(block.substr(0, lf));
-    } else {
-      AppendCarry(reader, block.substr(0, lf));
-      const size_t size = reader.CarrySize;
-      reader.CarrySize = 0;
-      onLine(std::string_view(reader.Carry, size));
-    }
+    EndLine(reader, block.substr(0, lf), onLine);
     block.remove_prefix(lf + 1);
   }
-  AppendCarry(reader, block);
+  reader.Carry.append(block);
   return !reader.Ended;
 }
 
 template <typename OnLine>
 void FinishLines(TLineReader& reader, OnLine&& onLine) {
-  if (reader.CarrySize == 0) return;
-  const size_t size = reader.CarrySize;
-  reader.CarrySize = 0;
-  onLine(std::string_view(reader.Carry, size));
+  if (reader.Carry.empty()) return;
+  const std::string_view line = reader.Carry.view();
+  reader.Carry.clear();
+  onLine(line);
 }
 
 template <typename OnLine, typename OnPiece, typename OnLineEnd>
@@ -100,25 +96,20 @@ bool FeedLinesOrPieces(TLineReader& reader, std::string_view block, size_t longL
       onLineEnd();
     } else if (lf == std::string_view::npos) {
       break;
-    } else if (reader.CarrySize == 0) {
-      onLine(block.substr(0, lf));
     } else {
-      AppendCarry(reader, block.substr(0, lf));
-      const size_t size = reader.CarrySize;
-      reader.CarrySize = 0;
-      onLine(std::string_view(reader.Carry, size));
+      EndLine(reader, block.substr(0, lf), onLine);
     }
     block.remove_prefix(lf + 1);
   }
-  if (reader.CarrySize + block.size() > longLine) {
+  if (reader.Carry.size() + block.size() > longLine) {
     // Too long to gather: what was gathered and the rest of the block are its first pieces.
     reader.InPieces = true;
-    const size_t size = reader.CarrySize;
-    reader.CarrySize = 0;
-    onPiece(std::string_view(reader.Carry, size));
+    const std::string_view gathered = reader.Carry.view();
+    reader.Carry.clear();
+    onPiece(gathered);
     onPiece(block);
   } else {
-    AppendCarry(reader, block);
+    reader.Carry.append(block);
   }
   return !reader.Ended;
 }

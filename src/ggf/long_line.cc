@@ -6,22 +6,8 @@
 
 namespace wthorize {
 
-void TTextBytes::append(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (Size_ + bytes.size() > Capacity_) {
-    const size_t capacity =
-        std::max({Size_ + bytes.size(), size_t{256}, Capacity_ + Capacity_ / 2});
-    char* grown = static_cast<char*>(std::realloc(Data_, capacity));
-    if (!grown) throw std::bad_alloc();
-    Data_ = grown;
-    Capacity_ = capacity;
-  }
-  std::memcpy(Data_ + Size_, bytes.data(), bytes.size());
-  Size_ += bytes.size();
-}
-
 void HoldTextByte(TLongLineCutter& cutter, char byte) {
-  TTextBytes& held = cutter.Held;
+  TGrowableBytes& held = cutter.Held;
   if (cutter.InBrackets) {
     held.push_back(byte);
     if (byte == ']') {
@@ -46,7 +32,7 @@ void HoldTextByte(TLongLineCutter& cutter, char byte) {
 }
 
 void HoldTextRun(TLongLineCutter& cutter, std::string_view run) {
-  TTextBytes& held = cutter.Held;
+  TGrowableBytes& held = cutter.Held;
   if (cutter.InBrackets) {
     held.append(run);
     return;

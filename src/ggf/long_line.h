@@ -15,52 +15,19 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "io/growable_bytes.h"
+
 namespace wthorize {
-
-// The bytes of the text being cut: grown by realloc, which moves a large block by remapping its
-// pages rather than copying them, so that a long text costs its own length and not twice that.
-class TTextBytes {
- public:
-  TTextBytes() = default;
-  TTextBytes(TTextBytes&& other) noexcept
-      : Data_(std::exchange(other.Data_, nullptr)),
-        Size_(std::exchange(other.Size_, 0)),
-        Capacity_(std::exchange(other.Capacity_, 0)) {}
-  TTextBytes& operator=(TTextBytes&& other) noexcept {
-    std::swap(Data_, other.Data_);
-    std::swap(Size_, other.Size_);
-    std::swap(Capacity_, other.Capacity_);
-    return *this;
-  }
-  ~TTextBytes() { std::free(Data_); }
-
-  size_t size() const { return Size_; }
-  bool empty() const { return Size_ == 0; }
-  void clear() { Size_ = 0; }
-  char& operator[](size_t at) { return Data_[at]; }
-  void pop_back() { --Size_; }
-  void resize(size_t size) { Size_ = size; }  // never beyond the size held
-  void push_back(char byte) { append(std::string_view(&byte, 1)); }
-  void append(std::string_view bytes);  // throws std::bad_alloc
-  std::string_view view() const { return {Data_, Size_}; }
-
- private:
-  char* Data_ = nullptr;
-  size_t Size_ = 0;
-  size_t Capacity_ = 0;
-};
 
 struct TLongLineCutter {
   enum class TMode : unsigned char { RestStart, NoOpen, InText };
   TMode Mode = TMode::RestStart;  // RestStart: the next byte is the rest's first, passed over
   char Previous = 0;              // the byte before, within the rest (0 at its start)
-  TTextBytes Held;                // the text being cut, its runs outside brackets cut short
+  TGrowableBytes Held;                // the text being cut, its runs outside brackets cut short
   size_t RunStart = 0;            // where the current run outside brackets starts in Held
   bool InBrackets = false;
   std::vector<std::string> Waiting;  // texts closed before any "(;": handed on at the line's end

@@ -186,7 +186,7 @@ TScanBatch* TakeFreeBatch(TScanPipeline& pipeline) {
 
 // Hands a batch just filled on, under the lock.
 void HandOn(TScanPipeline& pipeline, TScanBatch& batch) {
-  batch.Charged = batch.Lines.Capacity + pipeline.GamesAhead * sizeof(TGameRead);
+  batch.Charged = batch.Lines.Bytes.capacity() + pipeline.GamesAhead * sizeof(TGameRead);
   pipeline.Bytes += batch.Charged;
   pipeline.Unread.Push(&batch);
   pipeline.InOrder.Push(&batch);

@@ -249,7 +249,7 @@ class TBzip2Parallel final : public TDecodedSource {
     StopThreads();
     Overflow.reset();
     Current = nullptr;
-    if (lseek(File.Fd, 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
+    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
     File.Unread += RawCounted;  // read again up to the size it had when it was opened
     StartPlainly();
     for (uint64_t skipped = 0; skipped < Delivered;) {

@@ -18,15 +18,9 @@ namespace wthorize {
 
 namespace {
 
-// Closes without reporting: for a file given up while another failure unwinds the run.
-void Abandon(int& fd) noexcept {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 // An uncommitted replacement leaves nothing behind.
 void AbandonOutput(TOutputFile& file) noexcept {
-  Abandon(file.Fd);
+  file.Fd.Reset();
   if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
   file.Temporary.clear();
 }
@@ -90,7 +84,7 @@ std::string RandomLetters() {
 // takes a whole block or reports why not.
 void WriteOnce(TOutputFile& file, const char* data, size_t size, std::string_view where) {
   ssize_t n;
-  do n = write(file.Fd, data, size);
+  do n = write(file.Fd.Get(), data, size);
   while (n < 0 && errno == EINTR);
   if (n < 0) FailFileCall(where, "writing", file.Name);
   if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
@@ -113,7 +107,7 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : Fd(std::exchange(other.Fd, -1)),
+    : Fd(std::move(other.Fd)),
       Name(std::move(other.Name)),
       Memory(other.Memory),
       Pending(std::move(other.Pending)),
@@ -124,7 +118,7 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
 TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
   if (this != &other) {
     AbandonOutput(*this);
-    Fd = std::exchange(other.Fd, -1);
+    Fd = std::move(other.Fd);
     Name = std::move(other.Name);
     Memory = other.Memory;
     Pending = std::move(other.Pending);
@@ -137,26 +131,11 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
 
 TOutputFile::~TOutputFile() { AbandonOutput(*this); }
 
-TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Fd(std::exchange(other.Fd, -1)), Name(std::move(other.Name)), Unread(other.Unread) {}
-
-TInputFile& TInputFile::operator=(TInputFile&& other) noexcept {
-  if (this != &other) {
-    Abandon(Fd);
-    Fd = std::exchange(other.Fd, -1);
-    Name = std::move(other.Name);
-    Unread = other.Unread;
-  }
-  return *this;
-}
-
-TInputFile::~TInputFile() { Abandon(Fd); }
-
 TOutputFile CreateOutputFile(std::string_view name, std::string_view where) {
   TOutputFile file;
   file.Name = std::string(name);
-  file.Fd = OpenForWriting(file.Name, false);
-  if (file.Fd < 0) FailFileCall(where, "creating", name);
+  file.Fd.Reset(OpenForWriting(file.Name, false));
+  if (!file.Fd.IsOpen()) FailFileCall(where, "creating", name);
   return file;
 }
 
@@ -179,10 +158,10 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   file.Target = target;
   file.Where = std::string(where);
   // A name of its own for every run: two runs never write into, or remove, each other's file.
-  for (int attempt = 0; file.Fd < 0; ++attempt) {
+  for (int attempt = 0; !file.Fd.IsOpen(); ++attempt) {
     std::string temporary = target + "." + RandomLetters() + std::string(TemporarySuffix);
-    file.Fd = OpenForWriting(temporary, true);
-    if (file.Fd >= 0) {
+    file.Fd.Reset(OpenForWriting(temporary, true));
+    if (file.Fd.IsOpen()) {
       file.Temporary = std::move(temporary);
     } else if (errno != EEXIST || attempt == 100) {
       FailFileCall(where, "creating", name);
@@ -234,27 +213,25 @@ void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t s
     return;
   }
   ssize_t n;
-  do n = pwrite(file.Fd, data, size, static_cast<off_t>(offset));
+  do n = pwrite(file.Fd.Get(), data, size, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
   if (n < 0) FailFileCall(where, "writing", file.Name);
   if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
 }
 
 void CloseOutputFile(TOutputFile& file, std::string_view where) {
-  if (file.Memory || file.Fd < 0) return;
+  if (file.Memory || !file.Fd.IsOpen()) return;
   FlushOutputFile(file, where);
-  int fd = file.Fd;
-  file.Fd = -1;
-  if (close(fd) != 0) FailFileCall(where, "closing", file.Name);
+  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name);
 }
 
 TInputFile OpenInputFile(std::string_view name, std::string_view where) {
   TInputFile file;
   file.Name = std::string(name);
-  file.Fd = open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (file.Fd < 0) FailFileCall(where, "opening", name);
+  file.Fd.Reset(open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.Fd.IsOpen()) FailFileCall(where, "opening", name);
   struct stat info;
-  if (fstat(file.Fd, &info) != 0) FailFileCall(where, "opening", name);
+  if (fstat(file.Fd.Get(), &info) != 0) FailFileCall(where, "opening", name);
   if (!S_ISREG(info.st_mode)) FailIo(FileAction(where, "opening", name), KindOfEntry(info.st_mode));
   file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
@@ -265,7 +242,7 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
   capacity = static_cast<size_t>(std::min<uint64_t>(capacity, file.Unread));
   if (capacity == 0) return 0;
   ssize_t n;
-  do n = read(file.Fd, buffer, capacity);
+  do n = read(file.Fd.Get(), buffer, capacity);
   while (n < 0 && errno == EINTR);
   if (n < 0) FailFileCall(where, "reading", file.Name);
   file.Unread -= static_cast<uint64_t>(n);
@@ -273,9 +250,7 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
 }
 
 void CloseInputFile(TInputFile& file, std::string_view where) {
-  int fd = file.Fd;
-  file.Fd = -1;
-  if (fd >= 0 && close(fd) != 0) FailFileCall(where, "closing", file.Name);
+  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name);
 }
 
 }  // namespace wthorize

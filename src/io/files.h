@@ -19,12 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include "io/unique_fd.h"
+
 namespace wthorize {
 
 inline constexpr size_t OutputBlockSize = size_t{1} << 20;
 
 struct TOutputFile {
-  int Fd = -1;
+  TUniqueFd Fd;
   std::string Name;               // as reported
   std::string* Memory = nullptr;  // when set, blocks are appended here instead (tests, fuzzing)
   std::string Pending;            // blocks gathered by AppendBlock, not written yet
@@ -39,17 +41,12 @@ struct TOutputFile {
 };
 
 struct TInputFile {
-  int Fd = -1;
+  TUniqueFd Fd;
   std::string Name;
   // The bytes of the size the file had when it was opened that are not read yet: ReadBlock reads
   // no further, so a file that grows while it is read ends all the same. No limit on a
   // descriptor that is no regular file (a socket, in tests).
   uint64_t Unread = UINT64_MAX;
-
-  TInputFile() = default;
-  TInputFile(TInputFile&& other) noexcept;
-  TInputFile& operator=(TInputFile&& other) noexcept;
-  ~TInputFile();
 };
 
 // Creates or truncates `name` in the working directory for writing.

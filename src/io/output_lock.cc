@@ -56,7 +56,7 @@ TOutputLock::~TOutputLock() {
   // lock, and takes a new one (Add).
   for (size_t i = Held_.size(); i-- > 0;) {
     unlink(LockPathIn(Directories_[i]).c_str());
-    close(Held_[i].Fd);
+    Held_[i].Fd.Reset();
   }
 }
 
@@ -69,17 +69,18 @@ void TOutputLock::Add(const std::string& directory, std::string_view output,
   const std::string path = LockPathIn(directory);
   for (;;) {
     constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+    TUniqueFd lock(open(path.c_str(), O_RDWR | O_CREAT | Flags, 0644));
     // Another user's lock file (a shared directory): a lock is taken on a file read alone.
-    if (fd < 0 && errno == EACCES) {
-      fd = open(path.c_str(), O_RDONLY | Flags);
-      if (fd < 0) errno = EACCES;  // the directory's reason, not the missing file's
+    if (!lock.IsOpen() && errno == EACCES) {
+      lock.Reset(open(path.c_str(), O_RDONLY | Flags));
+      if (!lock.IsOpen()) errno = EACCES;  // the directory's reason, not the missing file's
     }
-    if (fd < 0) FailFileCall(where, "creating", output);
+    if (!lock.IsOpen()) FailFileCall(where, "creating", output);
+    const int fd = lock.Get();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       const std::string holder = error == EWOULDBLOCK ? HolderOf(fd) : "";
-      close(fd);
+      lock.Reset();
       if (error != EWOULDBLOCK) FailFile(where, "locking", path, error);
       const std::string run =
           holder.empty() ? "another wthorize run" : "another wthorize run (process " + holder + ")";
@@ -97,11 +98,10 @@ void TOutputLock::Add(const std::string& directory, std::string_view output,
       if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
         // The lock holds without the process id in it; only a second run's message is poorer.
       }
-      Held_.push_back({fd, place.st_dev, place.st_ino});
+      Held_.push_back({std::move(lock), place.st_dev, place.st_ino});
       Directories_.push_back(directory);
       return;
     }
-    close(fd);
   }
 }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/unique_fd.h"
+
 namespace wthorize {
 
 inline constexpr const char* LockFileName = ".wthorize.lock";
@@ -39,7 +41,7 @@ class TOutputLock {
 
  private:
   struct THeld {
-    int Fd;
+    TUniqueFd Fd;
     dev_t Device;
     ino_t Inode;
   };

@@ -85,10 +85,10 @@ void GiveRightsOfReplaced(TOutputFile& file) {
   struct stat old;
   if (stat(file.Target.c_str(), &old) == 0) {
     // Another owner needs privileges; without them the file stays the run's own.
-    if (fchown(file.Fd, old.st_uid, old.st_gid) != 0) {
+    if (fchown(file.Fd.Get(), old.st_uid, old.st_gid) != 0) {
     }
-    if (fchmod(file.Fd, old.st_mode & 07777) == 0) return;
-  } else if (fchmod(file.Fd, CreationMode()) == 0) {
+    if (fchmod(file.Fd.Get(), old.st_mode & 07777) == 0) return;
+  } else if (fchmod(file.Fd.Get(), CreationMode()) == 0) {
     return;
   }
   FailFileCall(file.Where, "replacing", file.Name);
@@ -377,10 +377,9 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
     }
     GiveRightsOfReplaced(*file);
     struct stat info;
-    if (fsync(file->Fd) != 0 || fstat(file->Fd, &info) != 0)
+    if (fsync(file->Fd.Get()) != 0 || fstat(file->Fd.Get(), &info) != 0)
       FailFileCall(file->Where, "writing", file->Name);
-    const int fd = std::exchange(file->Fd, -1);
-    if (close(fd) != 0) FailFileCall(file->Where, "closing", file->Name);
+    if (file->Fd.Close() != 0) FailFileCall(file->Where, "closing", file->Name);
     entries.push_back(
         {AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target), info.st_dev, info.st_ino});
     replaced.push_back(file);

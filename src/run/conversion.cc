@@ -43,7 +43,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->BatchBytes);
+  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->Hooks.BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -91,11 +91,11 @@ void WriteDatabase(TConversionState& state, Write&& write) {
 // Whether the database must gather its records in a spool: a file written in place that cannot
 // be rewritten at its start (a FIFO). Makes the spool.
 void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
-  if (database.Memory || lseek(database.Fd, 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
+  if (database.Memory || lseek(database.Fd.Get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
   const char* directory = std::getenv("TMPDIR");
   const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
   if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
-  spool.Fd = fd;
+  spool.Fd.Reset(fd);
   spool.Name = database.Name;
   spooled = true;
 }
@@ -109,7 +109,7 @@ void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int
   const std::unique_ptr<char[]> block(new char[OutputBlockSize]);
   for (off_t at = 0;;) {
     ssize_t n;
-    do n = pread(spool.Fd, block.get(), OutputBlockSize, at);
+    do n = pread(spool.Fd.Get(), block.get(), OutputBlockSize, at);
     while (n < 0 && errno == EINTR);
     if (n < 0) FailIoCall(Where, "reading back the records of", database.Name);
     if (n == 0) return;
@@ -147,10 +147,6 @@ void PassOverInput(TConversionState& state, const TInput& input, const RunFailur
                 ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
 }
 
-// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
-bool IsInputFailure(const RunFailure& failure) {
-  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
-}
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
@@ -278,6 +274,10 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
 
 }  // namespace
 
+bool IsInputFailure(const RunFailure& failure) {
+  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+}
+
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;
   for (const TInput& input : inputs) {
@@ -346,8 +346,8 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   TRunPlace place;  // where the run is, also when the caller does not ask
   state.Place = options.Place ? options.Place : &place;
   state.Players = options.InitialPlayers
-                      ? PlayerTableOf(*options.InitialPlayers, options.PlayerLimit)
-                      : StartingPlayerTable(options.PlayerLimit);
+                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
+                      : StartingPlayerTable(options.Hooks.PlayerLimit);
   // One run at a time writes into the outputs' directories; a commit that a killed run left
   // half done is finished first, and its temporary files are removed. With ByYear each database
   // is made when the first game of its year is met, in the working directory, which the name
@@ -367,11 +367,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   ConsoleLine("Analysing GGS databases (8x8 standard)");
   const std::vector<TInput> inputs = list();
   TProgress progress;
-  // However the run ends, the progress line does not stay on the terminal.
-  struct TClearAtEnd {
-    TProgress& Progress;
-    ~TClearAtEnd() { ClearProgress(Progress); }
-  } clearAtEnd{progress};
+  const TProgressClearing clearing(progress);
   if (options.Progress) {
     progress.On = true;
     StartProgress(progress, TotalBytes(inputs), 1);
@@ -404,12 +400,12 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   ClearProgress(progress);
   ConsoleLine("Exporting #" + std::to_string(total) +
               " GGS games (8x8 standard) to WTHOR database");
-  if (options.AfterPass) options.AfterPass(TPass::Analysis, total, state.Players);
-  if (options.AfterAnalysisLines) options.AfterAnalysisLines();
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Analysis, total, state.Players);
+  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
   const int32_t exported = PrintExportLines(state, inputs, reads);
   if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.AfterPass) options.AfterPass(TPass::Export, exported, state.Players);
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Export, exported, state.Players);
   std::vector<TOutputFile*> databases;
   if (options.ByYear) {
     for (auto& [year, database] : state.YearDatabases) {

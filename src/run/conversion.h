@@ -25,10 +25,11 @@
 #include "ggf/game_reading.h"
 #include "ggf/parallel_scan.h"
 #include "io/decompress.h"
+#include "io/failure.h"
 #include "io/files.h"
 #include "run/progress.h"
-#include "run/theoretical.h"
 #include "run/stats.h"
+#include "run/theoretical.h"
 #include "run/unique_games.h"
 #include "wthor/player_table.h"
 
@@ -62,12 +63,20 @@ struct TOutputs {
   std::string* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
-struct TRunOptions {
+// What tests and fuzz targets change or look at in a run, apart from the options a user has:
+// a run that leaves them as they are runs as the program does.
+struct TRunHooks {
   int32_t PlayerLimit = PlayerNumberLimit;  // names the player file can hold (lowered by tests)
-  // Called after the "Exporting #" line, before the export lines (tests).
+  size_t BatchBytes = ParallelBatchBytes;   // the parallel scan's batch size (made tiny by fuzzing)
+  // Called after the "Exporting #" line, before the export lines.
   std::function<void()> AfterAnalysisLines;
+  // Called after each section's closing line ("Exporting #", the exported total) with its total
+  // and the player table as it then stands (fuzzing: what the outputs alone do not show).
+  std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
+};
+
+struct TRunOptions {
   unsigned Jobs = 1;  // threads at work on the input (ggf/parallel_scan.h); 1: none started
-  size_t BatchBytes = ParallelBatchBytes;  // the parallel scan's batch size (made tiny by fuzzing)
   // A game whose move text cannot be read, and an input that cannot be opened, read or decoded,
   // are passed over, with a line on standard error, instead of ending the run.
   bool KeepGoing = false;
@@ -86,9 +95,6 @@ struct TRunOptions {
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
   TRunPlace* Place = nullptr;  // kept up to date when given
-  // Called after each section's closing line ("Exporting #", the exported total) with its total
-  // and the player table as it then stands (fuzzing: what the outputs alone do not show).
-  std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
   // 1..30: each record's theoretical score is Black's score after perfect play from the game's
   // position at that many empty squares (run/game_scores.h), and the header's depth is this; 0:
   // the theoretical score is the actual one, at depth 1.
@@ -100,6 +106,7 @@ struct TRunOptions {
   // only effect is the failure or the line of an unreadable move; no outputs.
   bool SolveOnly = false;
   uint32_t Shard = 0, Shards = 1;
+  TRunHooks Hooks;
 };
 
 // What the read of one input found, for its lines in the export section of the report.
@@ -162,7 +169,10 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
 // Solves the positions of shard options.Shard of every complete game of the inputs at depth
 // options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
 // writes neither output. Prints its own report.
-void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+
+// A failure to open, read, decode or close an input itself, which KeepGoing passes over.
+bool IsInputFailure(const RunFailure& failure);
 
 // The bytes to read, from the sizes of the inputs (decoded archives count by their own size).
 uint64_t TotalBytes(const std::vector<TInput>& inputs);

@@ -53,6 +53,19 @@ void FinishProgressFile(TProgress& progress);
 // share the terminal.
 void ClearProgress(TProgress& progress);
 
+// Clears the line when it goes out of scope: however the run ends, the progress line does not
+// stay on the terminal.
+class TProgressClearing {
+ public:
+  explicit TProgressClearing(TProgress& progress) : Progress(progress) {}
+  ~TProgressClearing() { ClearProgress(Progress); }
+  TProgressClearing(const TProgressClearing&) = delete;
+  TProgressClearing& operator=(const TProgressClearing&) = delete;
+
+ private:
+  TProgress& Progress;
+};
+
 // The text of the line at `seconds` into the run, in at most `columns` - 1 columns (the last
 // column stays free, so that no terminal wraps the line): the input's name is cut in the
 // middle first, then the time left and the rate are left out.
