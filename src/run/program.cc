@@ -193,12 +193,11 @@ int RunWthorize(const std::vector<std::string>& args) {
   TCommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) return UsageError(error);
-  if (line.Help) {
-    WriteConsoleNow(UsageText());
-    return ExitComplete;
-  }
-  if (line.Version) {
-    WriteConsoleNow(VersionText());
+  if (line.Help || line.Version) {
+    if (const int failed = WriteConsoleText(line.Help ? UsageText() : VersionText())) {
+      WriteErrorNow(std::string("wthorize: standard output: ") + std::strerror(failed) + "\n");
+      return ExitFailure;
+    }
     return ExitComplete;
   }
   if (const std::string problem = OutputProblem(line); !problem.empty()) return UsageError(problem);
