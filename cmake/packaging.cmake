@@ -16,10 +16,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/wthorize.1 ${PROJECT_SOURCE_DIR}/man/wth
               ${PROJECT_SOURCE_DIR}/man/wthor-solve.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The installed README speaks of the installed programs: in its section on wthor-dump the
-# examples that run the build tree's program from examples/ name the program on the PATH, run
-# where wthorize ran. The quick start and the install section stay, as they are about the
-# sources.
+# The installed README speaks of the installed programs: from its section on wthor-dump up to
+# the install section, the examples that run the build tree's programs (from examples/, or as
+# build/default/wthor-solve) name the programs on the PATH, run where wthorize ran. The quick
+# start and the install section stay, as they are about the sources.
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
   file(READ ${PROJECT_SOURCE_DIR}/README.md wthorize_readme)
@@ -33,6 +33,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
     string(SUBSTRING "${wthorize_readme}" ${wthorize_installing} -1 wthorize_after)
     string(REGEX REPLACE "\\(cd examples && \\.\\./build/default/(wthor-dump[^)\n]*)\\)" "\\1"
            wthorize_section "${wthorize_section}")
+    string(REPLACE "build/default/wthor-" "wthor-" wthorize_section "${wthorize_section}")
     string(REPLACE "After the quick start, in the source directory (the outputs are in `examples/`):"
            "In a directory where `wthorize` ran (the installed programs are on the PATH):"
            wthorize_section "${wthorize_section}")

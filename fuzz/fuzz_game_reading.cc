@@ -3,7 +3,7 @@
 //
 // The input is a "BO" value and a game text, separated by the first zero byte; without a zero
 // byte the whole input is the game text and the "BO" value is its own "BO" tag. Checked:
-// - ParseBoard, ReadMoveText (and FailMoveText) and ReplayMoves agree with the plain reading of the rules in
+// - ParseBoard, ParseMove and ReplayMoves agree with the plain reading of the rules in
 //   reference.h, failures included (a move whose row is no digit, and the text it names);
 // - a parsed board keeps Border on all 36 frame cells and holds only cell codes;
 // - a replay stores at most 60 moves, never a pass, zeros after the last one; a complete game
@@ -36,14 +36,19 @@ bool IsFrameCell(size_t cell) {
   return row == 0 || row == 9 || column == 0 || column == 9;
 }
 
+// A move text as its square, an unreadable one thrown as the replay throws it.
+TSquare ParseMove(std::string_view text) {
+  const uint16_t move = ReadMoveText(text);
+  if (move == UnreadableMove) FailMoveText(text);
+  return TSquare(move);
+}
+
 void CheckParseMove(std::string_view text) {
   bool refFailed = false;
   const uint8_t expected = ref::ParseMove(text, refFailed);
   FUZZ_CHECK(ReadMoveText(text) == (refFailed ? UnreadableMove : expected));
   try {
-    // As the replay reports an unreadable move: the failed number conversion.
-    const uint16_t move = ReadMoveText(text);
-    if (move == UnreadableMove) FailMoveText(text);
+    const TSquare move = ParseMove(text);
     FUZZ_CHECK(!refFailed);
     FUZZ_CHECK(move == expected);
   } catch (const RunFailure& failure) {

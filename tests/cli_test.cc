@@ -138,6 +138,12 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
     EXPECT_EQ(result.ExitStatus, 0) << arg;
     EXPECT_NE(result.Stdout.find("wthorize"), std::string::npos) << arg;
     EXPECT_EQ(ReadFile("GGS_2002.wtb"), "earlier database");
+    // A text that cannot be written is a failure, not a quiet success.
+    TRunSetup full;
+    full.StdoutPath = "/dev/full";
+    const TProgramResult lost = RunWthorize({arg}, full);
+    EXPECT_EQ(lost.ExitStatus, 1) << arg;
+    EXPECT_EQ(lost.Stderr, "wthorize: standard output: No space left on device\n") << arg;
   }
   EXPECT_NE(RunWthorize({"--help"}).Stdout.find("--decompress"), std::string::npos);
 }
@@ -462,10 +468,12 @@ TEST_F(CommandLineTest, OptionsAfterFilesWhateverTheEnvironment) {
 TEST_F(CommandLineTest, PlayersFromTheRunsOwnPlayerFileRoundTrips) {
   const std::string longName = "a-name-of-twenty-five-byt";
   WriteFile("a.ggf", GameLine(longName, "bob") + GameLine("carol", longName) +
+                         GameLine(longName.substr(0, 19), "bob") +
                          GameLine("Bob", "A-NAME-OF-TWENTY-FIVE-BYTES!"));
   RunBare();
-  // Two longer names that begin alike, cut to the same 19 bytes: each keeps its number.
-  ASSERT_EQ(BarePlayers.size(), 16u + 5 * 20u);
+  // Two longer names that begin alike and the name of just those 19 bytes, all three stored as
+  // the same 19 bytes: each keeps its number.
+  ASSERT_EQ(BarePlayers.size(), 16u + 6 * 20u);
   ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "--players-from GGS.JOU");
   ExpectBareOutputs(RunWthorize({"--players-from", "GGS.JOU"}), "a second time");
   // A player file whose player 0 is not ??? is refused, one of no names included.

@@ -552,6 +552,26 @@ TEST_F(CommitTest, OutputsThatAreOneFileAreRefused) {
   }
 }
 
+// An output named by links that lead round in a loop is no file to replace: the run fails and
+// every link of the loop stays a link.
+TEST_F(CommitTest, AnOutputThatIsALoopOfLinksIsRefused) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  unlink(PathOf("GGS_2002.wtb").c_str());
+  ASSERT_EQ(symlink("loop1", PathOf("GGS_2002.wtb").c_str()), 0);
+  ASSERT_EQ(symlink("loop2", PathOf("loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", PathOf("loop2").c_str()), 0);
+  const std::vector<std::string> before = Entries();
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr,
+            "wthorize: cannot create GGS_2002.wtb: Too many levels of symbolic links\n");
+  EXPECT_EQ(Entries(), before);
+  for (const char* name : {"GGS_2002.wtb", "loop1", "loop2"}) {
+    struct stat info;
+    EXPECT_TRUE(lstat(PathOf(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) << name;
+  }
+}
+
 // The replacement is private while it is written, and takes the mode (and, where allowed, the
 // owner) of the file it replaces; a new output gets the mode of a file created anew.
 TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {

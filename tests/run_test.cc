@@ -194,6 +194,11 @@ TEST(ProgressLine, FitsTheTerminalAndCountsEachInputOnce) {
   EXPECT_EQ(ProgressText(progress, 10, 2, 80),
             "exporting Othello.2001.wit...m-the-server.ggf: 100 of 400 MiB 62%, 300000 games");
   EXPECT_EQ(CutInTheMiddle("abcdefghij", 7), "ab...ij");
+  // A cut never falls inside a UTF-8 character: it gives up the whole character instead.
+  const std::string e = "\xc3\xa9";  // é
+  EXPECT_EQ(CutInTheMiddle(e + e + e + "x" + e + e + e, 9), e + "..." + e);
+  EXPECT_EQ(CutInTheMiddle(e + e + e, 3), e);
+  EXPECT_EQ(CutInTheMiddle("\xe2\x82\xac\xe2\x82\xac", 2), "");  // € €
   // A short name keeps the rest of the line.
   progress.File = "a.ggf";
   EXPECT_EQ(ProgressText(progress, 10, 2, 80),

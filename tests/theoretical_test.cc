@@ -262,11 +262,21 @@ TEST_F(TheoreticalRun, EveryRecordAgainstPlainMinimaxForEveryJobs) {
   EXPECT_EQ(Database({"--theoretical", std::to_string(Depth), "--solve-cache", "c.db"}), solved);
   EXPECT_EQ(Database({"-j", "3", "--theoretical", std::to_string(Depth), "--solve-cache", "c.db"}),
             solved);
-  const TProgramResult again = RunWthorize(
-      {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", "c.db"});
-  EXPECT_EQ(again.Stdout.substr(again.Stdout.rfind("\r\n", again.Stdout.size() - 3) + 2),
-            std::to_string(Expected.size()) + " positions of shard 1 of 1: 0 solved, " +
-                std::to_string(Expected.size()) + " found in the solve cache\r\n");
+  // The whole report of --solve-only; with -k an input that cannot be read is passed over.
+  const TProgramResult again =
+      RunWthorize({"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache",
+                   "c.db", "-k", "games.ggf", "missing.ggf"});
+  EXPECT_EQ(again.ExitStatus, 3);
+  EXPECT_EQ(again.Stdout, "Solving the positions at 10 empty squares of shard 1 of 1 into c.db\r\n"
+                          "     Solved GGS Database (games.ggf): " +
+                              std::to_string(Expected.size()) +
+                              " positions\r\n"
+                              "     Solved GGS Database (missing.ggf): 0 positions\r\n" +
+                              std::to_string(Expected.size()) +
+                              " positions of shard 1 of 1: 0 solved, " +
+                              std::to_string(Expected.size()) + " found in the solve cache\r\n");
+  EXPECT_EQ(again.Stderr, "wthorize: missing.ggf: passed over the rest of this input: File not "
+                          "found\n");
 }
 
 TEST_F(TheoreticalRun, EmptiesToTheWinner) {

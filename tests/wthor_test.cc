@@ -204,6 +204,18 @@ TEST(PlayerTable, ALoadedNameOf19BytesStandsForTheLongerNamesItBegins) {
   EXPECT_EQ(RegisterPlayer(two, cut + "-two"), 3);
   EXPECT_EQ(RegisterPlayer(two, cut + "-three"), 1);
   EXPECT_EQ(PlayerCount(two), 4);
+  // The name of exactly those 19 bytes takes its turn among them, in either order, as the run
+  // that wrote the file gave it a number of its own.
+  for (bool longFirst : {false, true}) {
+    PlayerTable both;
+    for (const std::string& name : {std::string("???"), cut, cut}) AddLoadedPlayer(both, name);
+    const std::string first = longFirst ? cut + "tu" : cut, second = longFirst ? cut : cut + "tu";
+    EXPECT_EQ(RegisterPlayer(both, first), 1) << longFirst;
+    EXPECT_EQ(RegisterPlayer(both, second), 2) << longFirst;
+    EXPECT_EQ(RegisterPlayer(both, first), 1) << longFirst;
+    EXPECT_EQ(FindPlayer(both, second), 2) << longFirst;
+    EXPECT_EQ(PlayerCount(both), 3);
+  }
   // Names added by the run itself never stand for others.
   PlayerTable run = SeededTable();
   AddPlayer(run, cut);

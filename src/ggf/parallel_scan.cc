@@ -135,8 +135,9 @@ bool CommitBatch(TScanBatch& batch, const TGameSink& sink, int32_t& count,
   if (batch.Lines.Piece) {
     if (batch.Lines.FirstPiece) ++linesBefore;  // the long line is counted at its first piece
     TGameRead read;
-    const auto onText = [&](std::string_view text) {
+    const auto onText = [&](std::string_view text, bool shortened) {
       ReadGameText(text, linesBefore, read);
+      read.TextShortened = shortened;
       sink(read);
       if (read.Replay.Complete) ++count;
     };

@@ -75,6 +75,14 @@ void WriteConsoleNow(std::string_view text) noexcept {
   WriteFully(text);
 }
 
+int WriteConsoleText(std::string_view text) noexcept {
+  if (Capture) {
+    Capture->append(text);
+    return 0;
+  }
+  return WriteFully(text);
+}
+
 void QuietConsole(bool quiet) { Quiet = quiet; }
 
 void CaptureConsole(std::string* sink) { Capture = sink; }

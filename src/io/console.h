@@ -23,6 +23,10 @@ bool ConsoleIsTerminal();
 // which has nowhere left to report to.
 void WriteConsoleNow(std::string_view text) noexcept;
 
+// Writes `text` as it is, at once; 0, or the errno value when standard output cannot take all
+// of it: the texts of --help and --version, whose loss is a failure of the program.
+int WriteConsoleText(std::string_view text) noexcept;
+
 // While `quiet` is set (-q), ConsoleLine and WriteConsoleNow write nothing: a failure is still
 // told by its line on standard error.
 void QuietConsole(bool quiet);

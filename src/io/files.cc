@@ -148,6 +148,10 @@ bool IsWrittenInPlace(const std::string& path) {
 
 TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   const std::string target = ResolveLinks(std::string(name));
+  // Links that lead round in a loop name no file: renaming over the last one would put the
+  // output in the place of a link of the loop.
+  if (struct stat info; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    FailFile(where, "creating", name, ELOOP);
   if (IsWrittenInPlace(target)) {
     TOutputFile file = CreateOutputFile(name, where);
     file.Where = std::string(where);

@@ -147,10 +147,6 @@ void PassOverInput(TConversionState& state, const TInput& input, const RunFailur
                 ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
 }
 
-// A failure to open, read, decode or close the input itself, which KeepGoing passes over.
-bool IsInputFailure(const RunFailure& failure) {
-  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
-}
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
@@ -293,6 +289,10 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNu
 
 }  // namespace
 
+bool IsInputFailure(const RunFailure& failure) {
+  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+}
+
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;
   for (const TInput& input : inputs) {
@@ -320,9 +320,10 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     FailMoveText(game.Replay.BadMove);
   }
   if (options && options->SolveOnly) return;
-  // A game met before, byte for byte, has had all its effects: its names are registered.
-  const bool duplicate =
-      game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
+  // A game met before, byte for byte, has had all its effects: its names are registered. A text
+  // whose bytes a long line made shorter is never taken for another (nothing is lost).
+  const bool duplicate = game.Replay.Complete && options && options->Unique &&
+                         !game.TextShortened && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
   // Both names are registered, black first, as the game is met, whether its record is written

@@ -25,10 +25,11 @@
 #include "ggf/game_reading.h"
 #include "ggf/parallel_scan.h"
 #include "io/decompress.h"
+#include "io/failure.h"
 #include "io/files.h"
 #include "run/progress.h"
-#include "run/theoretical.h"
 #include "run/stats.h"
+#include "run/theoretical.h"
 #include "run/unique_games.h"
 #include "wthor/player_table.h"
 
@@ -171,7 +172,10 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
 // Solves the positions of shard options.Shard of every complete game of the inputs at depth
 // options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
 // writes neither output. Prints its own report.
-void RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+
+// A failure to open, read, decode or close an input itself, which KeepGoing passes over.
+bool IsInputFailure(const RunFailure& failure);
 
 // The bytes to read, from the sizes of the inputs (decoded archives count by their own size).
 uint64_t TotalBytes(const std::vector<TInput>& inputs);

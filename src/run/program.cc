@@ -147,11 +147,8 @@ void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
 int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
-    if (options.SolveOnly) {
-      RunSolveOnly(list, options);
-      return ExitComplete;
-    }
-    const TRunResult result = RunConversion(list, {}, options);
+    const TRunResult result =
+        options.SolveOnly ? RunSolveOnly(list, options) : RunConversion(list, {}, options);
     return result.InputsPassedOver > 0 ? ExitInputsPassedOver : ExitComplete;
   } catch (const RunFailure& caught) {
     failure = caught;
@@ -196,12 +193,11 @@ int RunWthorize(const std::vector<std::string>& args) {
   TCommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) return UsageError(error);
-  if (line.Help) {
-    WriteConsoleNow(UsageText());
-    return ExitComplete;
-  }
-  if (line.Version) {
-    WriteConsoleNow(VersionText());
+  if (line.Help || line.Version) {
+    if (const int failed = WriteConsoleText(line.Help ? UsageText() : VersionText())) {
+      WriteErrorNow(std::string("wthorize: standard output: ") + std::strerror(failed) + "\n");
+      return ExitFailure;
+    }
     return ExitComplete;
   }
   if (const std::string problem = OutputProblem(line); !problem.empty()) return UsageError(problem);

@@ -27,11 +27,23 @@ constexpr size_t ShortestName = 24;  // a name cut shorter than this gives up th
 
 }  // namespace
 
+namespace {
+
+// Whether `c` continues a UTF-8 sequence: a cut just before it would leave half a character,
+// which a terminal shows as two replacement marks.
+bool ContinuesCharacter(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
 std::string CutInTheMiddle(std::string_view text, size_t width) {
   if (text.size() <= width) return std::string(text);
-  if (width <= 3) return std::string(text.substr(0, width));
-  const size_t head = (width - 3 + 1) / 2, tail = width - 3 - head;
-  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
+  size_t head = width <= 3 ? width : (width - 3 + 1) / 2;
+  size_t from = width <= 3 ? text.size() : text.size() - (width - 3 - head);
+  // A UTF-8 character has at most three bytes after its first.
+  for (int i = 0; i < 3 && head > 0 && ContinuesCharacter(text[head]); ++i) --head;
+  for (int i = 0; i < 3 && from < text.size() && ContinuesCharacter(text[from]); ++i) ++from;
+  if (width <= 3) return std::string(text.substr(0, head));
+  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(from));
 }
 
 size_t TerminalColumns(int fd) {

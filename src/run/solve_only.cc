@@ -2,14 +2,17 @@
 #include "ggf/parallel_scan.h"
 #include "ggf/scan.h"
 #include "io/console.h"
+#include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/shown.h"
 #include "run/conversion.h"
 #include "run/game_scores.h"
 #include "run/position_key.h"
 
 namespace wthorize {
 
-void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
+TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
+  TRunResult result;
   TSolveCache cache(options.SolveCache, TCacheAccess::ReadWrite);
   const std::string shard =
       std::to_string(options.Shard + 1) + " of " + std::to_string(options.Shards);
@@ -48,11 +51,21 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
       ++positions;
       stage.AddPosition(scores.Position);
     };
-    TInputStream stream = input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                                     : OpenInputStream(input.Name, ScanWhere, input.Compression);
-    if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-    ScanGgfInputParallel(stream, sink, options.Jobs);
-    CloseInputStream(stream, ScanWhere);
+    try {
+      TInputStream stream = input.Text
+                                ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
+                                : OpenInputStream(input.Name, ScanWhere, input.Compression);
+      if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
+      ScanGgfInputParallel(stream, sink, options.Jobs);
+      CloseInputStream(stream, ScanWhere);
+    } catch (const RunFailure& failure) {
+      // As a conversion does: with KeepGoing the positions read before the failure are solved.
+      if (!options.KeepGoing || !IsInputFailure(failure)) throw;
+      ClearProgress(progress);
+      WriteErrorNow("wthorize: " + Shown(input.Name) +
+                    ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
+      ++result.InputsPassedOver;
+    }
     stage.Drain();
     FinishProgressFile(progress);
     cache.Commit();
@@ -67,6 +80,7 @@ void RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   ConsoleLine(std::to_string(total) + " positions of shard " + shard + ": " +
               std::to_string(counts.Solved) + " solved, " + std::to_string(counts.Cached) +
               " found in the solve cache");
+  return result;
 }
 
 }  // namespace wthorize

@@ -57,12 +57,21 @@ int32_t CutMatch(const PlayerTable& table, const std::string& folded, bool& clai
   return claim ? names.Indices[names.Claimed] : names.Indices.front();
 }
 
+// Whether `name` is matched among the loaded cut names rather than whole: a longer name with
+// no whole match, and a name of exactly StoredNameBytes bytes too, since it is one of the names
+// that such a loaded name may stand for and takes its turn among them.
+bool MatchedAmongCutNames(const PlayerTable& table, std::string_view name, int32_t whole) {
+  if (table.CutNames.empty() || name.size() < StoredNameBytes) return false;
+  return name.size() == StoredNameBytes || whole < 0;
+}
+
 int32_t FindPlayer(const PlayerTable& table, std::string_view name) {
   if (table.Slots.empty()) return -1;
   const int32_t whole = table.Slots[Probe(table, name)];
-  if (whole >= 0 || table.CutNames.empty() || name.size() <= StoredNameBytes) return whole;
+  if (!MatchedAmongCutNames(table, name, whole)) return whole;
   bool claim;
-  return CutMatch(table, FoldedName(name), claim);
+  const int32_t cut = CutMatch(table, FoldedName(name), claim);
+  return cut >= 0 ? cut : whole;
 }
 
 void AddLoadedPlayer(PlayerTable& table, std::string_view name) {
@@ -98,8 +107,9 @@ void AddPlayer(PlayerTable& table, std::string_view name) {
 
 int32_t RegisterPlayer(PlayerTable& table, std::string_view name) {
   const int32_t whole = table.Slots.empty() ? -1 : table.Slots[Probe(table, name)];
-  if (whole >= 0) return whole;
-  if (!table.CutNames.empty() && name.size() > StoredNameBytes) [[unlikely]] {
+  if (whole >= 0 && name.size() != StoredNameBytes) [[likely]]
+    return whole;
+  if (MatchedAmongCutNames(table, name, whole)) [[unlikely]] {
     const std::string folded = FoldedName(name);
     bool claim;
     const int32_t cut = CutMatch(table, folded, claim);
@@ -111,6 +121,7 @@ int32_t RegisterPlayer(PlayerTable& table, std::string_view name) {
       return cut;
     }
   }
+  if (whole >= 0) return whole;
   AddPlayer(table, name);
   return PlayerCount(table) - 1;
 }

@@ -44,16 +44,16 @@ PlayerTable PlayerTableOf(const std::vector<std::string>& names,
                           int32_t numberLimit = PlayerNumberLimit);
 
 // The lowest index whose name equals `name` ignoring case. When there is none and `name` is
-// longer than StoredNameBytes, a loaded name that equals its first StoredNameBytes bytes
-// ignoring case (AddLoadedPlayer): the one this longer name claimed, else the first one that no
-// other longer name claimed, else the lowest. Else -1.
+// longer than StoredNameBytes, or when `name` has exactly StoredNameBytes bytes, a loaded name
+// that equals its first StoredNameBytes bytes ignoring case (AddLoadedPlayer): the one this
+// name claimed, else the first one that no other name claimed, else the lowest. Else -1.
 int32_t FindPlayer(const PlayerTable& table, std::string_view name);
 
 // AddPlayer for a name read from a player file: one of exactly StoredNameBytes bytes may be a
 // longer name that the file cut, and then stands for the names that begin with it as well.
-// Distinct longer names claim such loaded names of one beginning in the order they are met, so
-// that a player file written by a run gives the same numbers when it starts the next run over
-// the same games.
+// Distinct names of one beginning, the one of exactly that beginning among them, claim such
+// loaded names in the order they are met, so that a player file written by a run gives the
+// same numbers when it starts the next run over the same games.
 void AddLoadedPlayer(PlayerTable& table, std::string_view name);
 
 // Appends `name` as the new last entry without looking for it first.
