@@ -34,6 +34,13 @@ bool IsFrameCell(size_t cell) {
   return row == 0 || row == 9 || column == 0 || column == 9;
 }
 
+// A move text as its square, an unreadable one thrown as the replay throws it.
+TSquare ParseMove(std::string_view text) {
+  const uint16_t move = ReadMoveText(text);
+  if (move == UnreadableMove) FailMoveText(text);
+  return TSquare(move);
+}
+
 void CheckParseMove(std::string_view text) {
   bool refFailed = false;
   const uint8_t expected = ref::ParseMove(text, refFailed);

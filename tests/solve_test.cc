@@ -14,6 +14,7 @@
 #include "othello/board.h"
 #include "solve/bitboard.h"
 #include "solve/position_text.h"
+#include "solve/search.h"
 #include "support/endgame_reference.h"
 #include "support/random_game.h"
 #include "support/squares.h"
@@ -175,10 +176,11 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
   EXPECT_GT(passes, 0);
 }
 
-// Boards no game reaches: discs anywhere, so that both sides pass and wipe-outs are common.
+// Boards no game reaches: discs anywhere, so that both sides pass and wipe-outs are common. Every
+// third with a table of one bucket, where every store replaces an entry that may still be in use.
 TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
   std::mt19937_64 random(99);
-  TEndgameSolver solver;
+  TEndgameSolver large, tiny(1);
   int passes = 0, ends = 0;
   for (int i = 0; i < ArbitraryBoards || ((passes == 0 || ends == 0) && i < 50 * ArbitraryBoards);
        ++i) {
@@ -194,10 +196,26 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnArbitraryBoards) {
     const uint64_t own = position.Mover, other = position.Opponent;
     passes += solve::LegalMoves(own, other) == 0;
     ends += solve::LegalMoves(own, other) == 0 && solve::LegalMoves(other, own) == 0;
-    ASSERT_TRUE(SolvedRight(solver, position, mover));
+    ASSERT_TRUE(SolvedRight(i % 3 == 0 ? tiny : large, position, mover));
   }
   EXPECT_GT(passes, 0);
   EXPECT_GT(ends, 0);
+}
+
+// A table of one bucket: every store replaces an entry, perhaps one the search still reads (the
+// first position once scored 30 that way, where 18 is right).
+TEST(EndgameSolver, TableOfOneBucket) {
+  TEndgameSolver tiny(1);
+  const TPositionLine line =
+      Read("OOOOOOOOOOOOX--O--O-O-------XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX X");
+  EXPECT_EQ(tiny.Solve(line.Position).Score, 18);
+  std::mt19937_64 random(41);
+  for (int i = 0; i < 16; ++i) {
+    uint64_t empty = 0;
+    while (std::popcount(empty) < 10 + i % 2) empty |= uint64_t{1} << (random() % 64);
+    const uint64_t black = random() & ~empty;
+    ASSERT_TRUE(SolvedRight(tiny, {black, ~empty & ~black}, TSide::Black));
+  }
 }
 
 // What the table kept from earlier calls never changes a later answer, not even its nodes.
@@ -225,6 +243,36 @@ TEST(EndgameSolver, ReusedSolverAnswersAsAFreshOne) {
       EXPECT_EQ(again.Best, first.Best);
       EXPECT_EQ(again.Nodes, first.Nodes);
     }
+}
+
+// The two builds of the search (for every processor, and with AVX2 where it runs) are one
+// search: the same score, move and nodes.
+TEST(EndgameSolver, BothBuildsOfTheSearchAgree) {
+#ifdef WTHORIZE_SOLVE_AVX2
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2"))
+    GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(23);
+  solve::TTranspositionTable table(size_t{1} << 20);
+  for (int i = 0; i < 40; ++i) {
+    const TPlayedGame game = PlayRandomGame(
+        StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - 8 - i % 9);
+    uint64_t black = 0, white = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
+      black |= uint64_t{cell == Black} << bit;
+      white |= uint64_t{cell == White} << bit;
+    }
+    table.NextGeneration();
+    const solve::TRootResult plain = solve::SearchRoot(table, black, white);
+    table.NextGeneration();
+    const solve::TRootResult avx2 = solve::SearchRootAvx2(table, black, white);
+    EXPECT_EQ(plain.Score, avx2.Score) << i;
+    EXPECT_EQ(plain.BestBit, avx2.BestBit) << i;
+    EXPECT_EQ(plain.Nodes, avx2.Nodes) << i;
+  }
+#else
+  GTEST_SKIP() << "one build only";
+#endif
 }
 
 TEST(EndgameSolver, BlackScoreOfAWthorRecord) {

@@ -33,6 +33,9 @@ struct TGameRead {
   TSymmetry Turn = TSymmetry::Identity;
   uint64_t Line = 0;      // the game's line in its file, counted from 1 (0 when not known)
   std::string_view Text;  // a standard game's text, as long as the names' views are valid
+  // The text is not the input's own bytes: a game of a line too long to hold, some runs of its
+  // bytes outside brackets cut short (ggf/long_line.h); it reads as the whole text does.
+  bool TextShortened = false;
 };
 
 // Where each game goes once read, in input order: every standard game, and every other game

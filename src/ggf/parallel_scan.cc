@@ -137,8 +137,9 @@ bool CommitBatch(TScanBatch& batch, TPass pass, const TGameSink& sink, int32_t& 
   if (batch.Lines.Piece) {
     if (batch.Lines.FirstPiece) ++linesBefore;  // the long line is counted at its first piece
     TGameRead read;
-    const auto onText = [&](std::string_view text) {
+    const auto onText = [&](std::string_view text, bool shortened) {
       ReadGameText(text, pass, linesBefore, read);
+      read.TextShortened = shortened;
       sink(read);
       if (read.Replay.Complete) ++count;
     };

@@ -59,8 +59,9 @@ int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink, siz
   TLongLineCutter cutter;
   bool lineStarted = false;
   TGameRead read;
-  auto onText = [&](std::string_view text) {
+  auto onText = [&](std::string_view text, bool shortened) {
     ReadGameText(text, pass, line, read);
+    read.TextShortened = shortened;
     sink(read);
     if (read.Replay.Complete) ++count;
   };

@@ -305,9 +305,10 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     FailMoveText(game.Replay.BadMove);
   }
   if (options && options->SolveOnly) return;
-  // A game met before, byte for byte, has had all its effects: its names are registered.
-  const bool duplicate =
-      game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
+  // A game met before, byte for byte, has had all its effects: its names are registered. A text
+  // whose bytes a long line made shorter is never taken for another (nothing is lost).
+  const bool duplicate = game.Replay.Complete && options && options->Unique &&
+                         !game.TextShortened && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
   // Both names are registered, black first, as the game is met; a complete game's record then

@@ -11,6 +11,10 @@
 
 namespace wthorize::solve {
 
+// In a namespace of each translation unit's own: the search is compiled twice, once for the
+// processors with AVX2 (search_avx2.cc), and each build must keep its own copies.
+namespace {
+
 // Columns b..g: a run along a row or a diagonal never crosses the board's edge through these.
 inline constexpr uint64_t InnerColumns = 0x7E7E7E7E7E7E7E7Eu;
 inline constexpr uint64_t Corners = 0x8100000000000081u;
@@ -108,5 +112,7 @@ constexpr int FinalScore(uint64_t own, uint64_t other) {
   const int difference = mine - theirs, empties = 64 - mine - theirs;
   return difference > 0 ? difference + empties : difference < 0 ? difference - empties : 0;
 }
+
+}  // namespace
 
 }  // namespace wthorize::solve

@@ -6,6 +6,10 @@
 
 namespace wthorize::solve {
 
+// In a namespace of each translation unit's own: the search is compiled twice, once for the
+// processors with AVX2 (search_avx2.cc), and each build must keep its own copies.
+namespace {
+
 // The 15 diagonals of each direction, as masks; along a1-h8 (step 9) and along h1-a8 (step 7).
 struct TDiagonals {
   std::array<uint64_t, 15> Rising;
@@ -70,5 +74,7 @@ inline uint64_t StableDiscs(uint64_t own, uint64_t other) {
     stable = next;
   }
 }
+
+}  // namespace
 
 }  // namespace wthorize::solve

@@ -1,0 +1,3 @@
+// The search for every processor.
+#define SEARCH_ROOT SearchRoot
+#include "solve/search_body.h"

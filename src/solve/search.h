@@ -1,0 +1,25 @@
+// The search behind TEndgameSolver, built twice: once for every x86-64 (or other) processor,
+// once with AVX2, BMI and LZCNT for the processors that have them (search_avx2.cc). The two are
+// the same code and give the same results, nodes included; TEndgameSolver picks one at run time.
+#pragma once
+
+#include <cstdint>
+
+#include "solve/transposition_table.h"
+
+namespace wthorize::solve {
+
+struct TRootResult {
+  int Score = 0;
+  unsigned BestBit = 64;  // 64: no move (the mover passes, or the game is over)
+  uint64_t Nodes = 0;
+};
+
+// Solves the position with the table, whose generation the caller has started.
+TRootResult SearchRoot(const TTranspositionTable& table, uint64_t own, uint64_t other);
+
+#ifdef WTHORIZE_SOLVE_AVX2
+TRootResult SearchRootAvx2(const TTranspositionTable& table, uint64_t own, uint64_t other);
+#endif
+
+}  // namespace wthorize::solve

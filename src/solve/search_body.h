@@ -1,0 +1,386 @@
+// The search itself: included by search.cc and search_avx2.cc, each of which names the entry
+// point (SEARCH_ROOT) and builds it for its processors. Everything here lives in the unit's own
+// namespace, so the two builds never share a function.
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "solve/bitboard.h"
+#include "solve/search.h"
+#include "solve/stability.h"
+#include "solve/transposition_table.h"
+
+#ifndef SEARCH_ROOT
+#error "SEARCH_ROOT names the entry point of this build of the search"
+#endif
+
+namespace wthorize::solve {
+
+namespace {
+
+// From DeepFrom empty squares on, the moves are sorted by the opponent's mobility, and from
+// TableFrom on the position is also looked up in the transposition table (below it the table
+// would cost more than it saves); at five empty squares the moves go by parity alone, and the
+// last four have code of their own.
+constexpr int DeepFrom = 6;
+constexpr int TableFrom = 7;
+
+// From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe).
+constexpr int ProbeFrom = 12;
+constexpr int ProbeInfinity = 100000;  // beyond every Estimate and 16 times every score
+
+// From this many empty squares on, the table is also asked about every reply.
+constexpr int EtcFrom = 10;
+
+// Larger than every score: "no move tried yet".
+constexpr int NoScore = 66;
+
+// The four quadrants (a1-d4, e1-h4, a5-d5, e5-h8). An odd number of empty squares in a region
+// gives its last move to the side that enters it first, so moves into odd quadrants go first.
+constexpr std::array<uint64_t, 4> Quadrants = {0x000000000F0F0F0Fu, 0x00000000F0F0F0F0u,
+                                               0x0F0F0F0F00000000u, 0xF0F0F0F000000000u};
+
+constexpr unsigned QuadrantBit(unsigned bit) { return 1u << (((bit >> 2) & 1) | ((bit >> 4) & 2)); }
+
+// The squares of the quadrants whose bits are set in `parity`.
+constexpr std::array<uint64_t, 16> ParityMasks = [] {
+  std::array<uint64_t, 16> masks{};
+  for (unsigned parity = 0; parity < 16; ++parity)
+    for (unsigned q = 0; q < 4; ++q)
+      if (parity >> q & 1) masks[parity] |= Quadrants[q];
+  return masks;
+}();
+
+unsigned ParityOf(uint64_t empty) {
+  unsigned parity = 0;
+  for (unsigned q = 0; q < 4; ++q) parity |= (std::popcount(empty & Quadrants[q]) & 1u) << q;
+  return parity;
+}
+
+// The eight neighbours of each square: a move must touch an opponent's disc.
+constexpr std::array<uint64_t, 64> Neighbours = [] {
+  std::array<uint64_t, 64> masks{};
+  for (int bit = 0; bit < 64; ++bit)
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int row = bit / 8 + dr, column = bit % 8 + dc;
+        if ((dr || dc) && row >= 0 && row < 8 && column >= 0 && column < 8)
+          masks[bit] |= BitOf(unsigned(8 * row + column));
+      }
+  return masks;
+}();
+
+// The flips of a move of `own` on `bit`, zero when it is not legal there (the square empty).
+inline uint64_t MoveFlips(unsigned bit, uint64_t own, uint64_t other) {
+  return (Neighbours[bit] & other) != 0 ? Flips(bit, own, other) : 0;
+}
+
+struct TMove {
+  uint64_t Flips;
+  unsigned Bit;
+  int Key;  // lower first
+};
+
+class TSearch {
+ public:
+  explicit TSearch(const TTranspositionTable& table) : Table(table) {}
+
+  uint64_t Nodes = 0;
+
+  // The score of the position with `empties` empty squares; `bestBit` gets the bit of a best
+  // move (64 when the mover must pass or the game is over). Used for the root: never cut off
+  // by the table, so that a best move is always known.
+  int Root(uint64_t own, uint64_t other, int empties, unsigned& bestBit) {
+    return Deep(own, other, -64, 64, empties, ParityOf(~(own | other)), false, &bestBit);
+  }
+
+ private:
+  TTableAccess Table;
+
+  // The score, or a bound of it (fail-soft): at or below alpha an upper bound, at or above beta
+  // a lower bound, between them exact.
+  int Child(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity) {
+    if (empties >= DeepFrom) return Deep(own, other, alpha, beta, empties, parity, false, nullptr);
+    if (empties > 4) return Shallow(own, other, alpha, beta, empties, parity, false);
+    return Few(own, other, alpha, beta, empties, parity);
+  }
+
+  // Four empty squares or fewer, in parity order.
+  int Few(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity) {
+    uint64_t empty = ~(own | other);
+    switch (empties) {
+      case 0:
+        ++Nodes;
+        return FinalScore(own, other);
+      case 1:
+        return Last1(own, other, unsigned(std::countr_zero(empty)));
+      case 2: {
+        const unsigned x1 = unsigned(std::countr_zero(empty));
+        const unsigned x2 = unsigned(std::countr_zero(empty & (empty - 1)));
+        return Last2(own, other, alpha, beta, x1, x2, false);
+      }
+      case 3: {
+        std::array<unsigned, 3> x{};
+        Ordered(empty, parity, x.data(), 3);
+        return Last3(own, other, alpha, beta, x[0], x[1], x[2], false);
+      }
+      default: {
+        std::array<unsigned, 4> x{};
+        Ordered(empty, parity, x.data(), 4);
+        return Last4(own, other, alpha, beta, x, false);
+      }
+    }
+  }
+
+  // The `count` empty squares, those in odd quadrants first.
+  static void Ordered(uint64_t empty, unsigned parity, unsigned* squares, int count) {
+    const uint64_t odd = ParityMasks[parity];
+    int n = 0;
+    for (uint64_t e = empty & odd; e != 0; e &= e - 1) squares[n++] = unsigned(std::countr_zero(e));
+    for (uint64_t e = empty & ~odd; e != 0 && n < count; e &= e - 1)
+      squares[n++] = unsigned(std::countr_zero(e));
+  }
+
+  // One empty square: exact, no window needed.
+  int Last1(uint64_t own, uint64_t other, unsigned x) {
+    ++Nodes;
+    const int discs = std::popcount(own);
+    if (const uint64_t flips = Flips(x, own, other); flips != 0)
+      return 2 * (discs + std::popcount(flips)) - 62;
+    if (const uint64_t flips = Flips(x, other, own); flips != 0)
+      return 2 * (discs - std::popcount(flips)) - 64;
+    // Neither side can take the square: it goes to the winner (63 discs are never a draw).
+    return discs > 31 ? 2 * discs - 62 : 2 * discs - 64;
+  }
+
+  int Last2(uint64_t own, uint64_t other, int alpha, int beta, unsigned x1, unsigned x2,
+            bool passed) {
+    ++Nodes;
+    int best = -NoScore;
+    if (const uint64_t flips = MoveFlips(x1, own, other); flips != 0) {
+      best = -Last1(other & ~flips, own | flips | BitOf(x1), x2);
+      if (best >= beta) return best;
+    }
+    if (const uint64_t flips = MoveFlips(x2, own, other); flips != 0)
+      return std::max(best, -Last1(other & ~flips, own | flips | BitOf(x2), x1));
+    if (best != -NoScore) return best;
+    if (passed) return FinalScore(own, other);
+    return -Last2(other, own, -beta, -alpha, x1, x2, true);
+  }
+
+  int Last3(uint64_t own, uint64_t other, int alpha, int beta, unsigned x1, unsigned x2,
+            unsigned x3, bool passed) {
+    ++Nodes;
+    int best = -NoScore;
+    const unsigned order[3][3] = {{x1, x2, x3}, {x2, x1, x3}, {x3, x1, x2}};
+    for (const auto& [x, a, b] : order) {
+      const uint64_t flips = MoveFlips(x, own, other);
+      if (flips == 0) continue;
+      const int value =
+          -Last2(other & ~flips, own | flips | BitOf(x), -beta, -std::max(alpha, best), a, b, false);
+      if (value > best) {
+        best = value;
+        if (best >= beta) return best;
+      }
+    }
+    if (best != -NoScore) return best;
+    if (passed) return FinalScore(own, other);
+    return -Last3(other, own, -beta, -alpha, x1, x2, x3, true);
+  }
+
+  int Last4(uint64_t own, uint64_t other, int alpha, int beta, const std::array<unsigned, 4>& x,
+            bool passed) {
+    ++Nodes;
+    int best = -NoScore;
+    const unsigned order[4][4] = {
+        {x[0], x[1], x[2], x[3]}, {x[1], x[0], x[2], x[3]},
+        {x[2], x[0], x[1], x[3]}, {x[3], x[0], x[1], x[2]}};
+    for (const auto& [m, a, b, c] : order) {
+      const uint64_t flips = MoveFlips(m, own, other);
+      if (flips == 0) continue;
+      const int value = -Last3(other & ~flips, own | flips | BitOf(m), -beta,
+                               -std::max(alpha, best), a, b, c, false);
+      if (value > best) {
+        best = value;
+        if (best >= beta) return best;
+      }
+    }
+    if (best != -NoScore) return best;
+    if (passed) return FinalScore(own, other);
+    return -Last4(other, own, -beta, -alpha, x, true);
+  }
+
+  // Five or six empty squares: moves into odd quadrants first, no table.
+  int Shallow(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
+              bool passed) {
+    ++Nodes;
+    const uint64_t moves = LegalMoves(own, other);
+    if (moves == 0) {
+      if (passed) return FinalScore(own, other);
+      return -Shallow(other, own, -beta, -alpha, empties, parity, true);
+    }
+    int best = -NoScore;
+    const uint64_t odd = moves & ParityMasks[parity];
+    for (uint64_t group : {odd, moves & ~odd}) {
+      for (; group != 0; group &= group - 1) {
+        const unsigned bit = unsigned(std::countr_zero(group));
+        const uint64_t flips = Flips(bit, own, other);
+        const uint64_t nextOther = own | flips | BitOf(bit), nextOwn = other & ~flips;
+        const unsigned nextParity = parity ^ QuadrantBit(bit);
+        const int window = -std::max(alpha, best);
+        const int value = empties - 1 > 4
+                              ? -Shallow(nextOwn, nextOther, -beta, window, empties - 1,
+                                         nextParity, false)
+                              : -Few(nextOwn, nextOther, -beta, window, empties - 1, nextParity);
+        if (value > best) {
+          best = value;
+          if (best >= beta) return best;
+        }
+      }
+    }
+    return best;
+  }
+
+  // A rough value of the position for the mover, for move ordering only: mobility and corners.
+  static int Estimate(uint64_t own, uint64_t other) {
+    const uint64_t mine = LegalMoves(own, other), theirs = LegalMoves(other, own);
+    return 2 * (std::popcount(mine) - std::popcount(theirs)) +
+           2 * (std::popcount(mine & Corners) - std::popcount(theirs & Corners)) +
+           8 * (std::popcount(own & Corners) - std::popcount(other & Corners));
+  }
+
+  // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score.
+  int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
+    if (depth == 0) return Estimate(own, other);
+    uint64_t moves = LegalMoves(own, other);
+    if (moves == 0) {
+      if (passed) return 16 * FinalScore(own, other);
+      return -Probe(other, own, depth, -beta, -alpha, true);
+    }
+    int best = -ProbeInfinity;
+    for (; moves != 0; moves &= moves - 1) {
+      const unsigned bit = unsigned(std::countr_zero(moves));
+      const uint64_t flips = Flips(bit, own, other);
+      const int value = -Probe(other & ~flips, own | flips | BitOf(bit), depth - 1, -beta,
+                               -std::max(alpha, best), false);
+      if (value > best) {
+        best = value;
+        if (best >= beta) break;
+      }
+    }
+    return best;
+  }
+
+  // Principal variation search with the table, stability cut-offs and fastest-first ordering.
+  int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
+           bool passed, unsigned* bestBit) {
+    ++Nodes;
+    // The opponent's stable discs stay its own: the mover's score is at most 64 - 2 * stable.
+    if (64 - 2 * std::popcount(other) <= alpha) {
+      const int bound = 64 - 2 * std::popcount(StableDiscs(other, own));
+      if (bound <= alpha) {
+        if (!bestBit) return bound;
+      } else if (bound < beta) {
+        beta = bound;
+      }
+    }
+    unsigned tableMove = 64;
+    if (const TTableEntry* entry = empties >= TableFrom ? Table.Find(own, other) : nullptr) {
+      tableMove = entry->Move;
+      if (!bestBit) {
+        if (entry->Lower >= beta) return entry->Lower;
+        if (entry->Upper <= alpha) return entry->Upper;
+        if (entry->Lower == entry->Upper) return entry->Lower;
+        alpha = std::max<int>(alpha, entry->Lower);
+        beta = std::min<int>(beta, entry->Upper);
+      }
+    }
+
+    uint64_t moves = LegalMoves(own, other);
+    if (moves == 0) {
+      if (bestBit) *bestBit = 64;
+      if (passed) return FinalScore(own, other);
+      return -Deep(other, own, -beta, -alpha, empties, parity, true, nullptr);
+    }
+
+    std::array<TMove, 32> list;
+    int count = 0;
+    const uint64_t odd = ParityMasks[parity];
+    for (; moves != 0; moves &= moves - 1) {
+      const unsigned bit = unsigned(std::countr_zero(moves));
+      const uint64_t flips = Flips(bit, own, other);
+      int key;
+      // A reply already known to lose enough for the opponent settles the position.
+      if (empties >= EtcFrom && !bestBit) {
+        if (const TTableEntry* child = Table.Find(other & ~flips, own | flips | BitOf(bit));
+            child && -child->Upper >= beta) {
+          // Read before the store, which may take the child's place in the table.
+          const int bound = -child->Upper;
+          Table.Store(own, other, empties, bound, 64, bit);
+          return bound;
+        }
+      }
+      if (bit == tableMove) {
+        key = -1000;
+      } else {
+        const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
+        key = 16 * (std::popcount(replies) + std::popcount(replies & Corners)) -
+              ((odd >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
+        // Far from the end the opponent's mobility alone orders poorly: a shallow look ahead
+        // at what each reply leads to refines it, deeper the more empty squares are left.
+        if (empties >= ProbeFrom)
+          key += 4 * Probe(other & ~flips, own | flips | BitOf(bit),
+                           1 + (empties - ProbeFrom) / 3, -ProbeInfinity, ProbeInfinity, false);
+      }
+      // Insertion: the lists are short.
+      int at = count++;
+      while (at > 0 && list[at - 1].Key > key) {
+        list[at] = list[at - 1];
+        --at;
+      }
+      list[at] = {flips, bit, key};
+    }
+
+    const int searchedAlpha = alpha;
+    int best = -NoScore;
+    unsigned bestMove = 64;
+    for (int i = 0; i < count; ++i) {
+      const TMove& move = list[i];
+      const uint64_t nextOther = own | move.Flips | BitOf(move.Bit), nextOwn = other & ~move.Flips;
+      const unsigned nextParity = parity ^ QuadrantBit(move.Bit);
+      int value;
+      if (i == 0) {
+        value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
+      } else {
+        value = -Child(nextOwn, nextOther, -alpha - 1, -alpha, empties - 1, nextParity);
+        if (value > alpha && value < beta)
+          value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
+      }
+      if (value > best) {
+        best = value;
+        bestMove = move.Bit;
+        if (best > alpha) {
+          alpha = best;
+          if (alpha >= beta) break;
+        }
+      }
+    }
+    const int lower = best > searchedAlpha ? best : -64;
+    const int upper = best < beta ? best : 64;
+    if (empties >= TableFrom) Table.Store(own, other, empties, lower, upper, bestMove);
+    if (bestBit) *bestBit = bestMove;
+    return best;
+  }
+};
+
+}  // namespace
+
+TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other) {
+  TSearch search(table);
+  TRootResult result;
+  result.Score = search.Root(own, other, 64 - std::popcount(own | other), result.BestBit);
+  result.Nodes = search.Nodes;
+  return result;
+}
+
+}  // namespace wthorize::solve
