@@ -62,12 +62,12 @@ TEST(NextGame, CutsGameTextsOutOfALine) {
 // What the reading makes of a game text: its kind and, for a standard game, everything read.
 std::string ReadingOf(std::string_view text) {
   TGameRead read;
-  ReadGameText(text, TPass::Export, 7, read);
+  ReadGameText(text, 7, read);
   std::string signature =
       std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) + "|" +
       std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) + "|" +
       std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
-      std::to_string(read.Replay.AllSquares) + std::to_string(read.Normalized) + "|" +
+      std::to_string(read.Replay.AllSquares) + std::to_string(read.ToF5.has_value()) + "|" +
       std::to_string(read.Game.BlackDiscs) + "|";
   for (unsigned i = 0; i < read.Game.MoveCount; ++i) signature += SquareText(read.Game.Moves[i]);
   return signature + "|" + std::string(GetTag(text, "BO")) + "|" + std::string(GetTag(text, "DT"));

@@ -18,6 +18,7 @@
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
+#include "othello/symmetry.h"
 #include "run/game_scores.h"
 #include "run/game_year.h"
 #include "wthor/game_database.h"
@@ -42,8 +43,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->Hooks.BatchBytes);
+  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -250,19 +250,34 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   WriteErrorNow(Shown(line) + "\n");
 }
 
+// A complete game as its record stores it: the moves turned by the symmetry that brings the
+// first to f5, where one does (else as played, and the report says so).
+TGameInfo RecordedGame(const TGameRead& game) {
+  TGameInfo recorded = game.Game;
+  if (game.ToF5) TransformMoves(recorded.Moves, *game.ToF5);
+  return recorded;
+}
+
+struct TPlayerNumbers {
+  uint16_t Black, White;
+};
+
+// Registers both names of `game`, black first, and gives the numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
+  const int32_t black = RegisterPlayer(players, game.BlackName);
+  const int32_t white = RegisterPlayer(players, game.WhiteName);
+  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+}
+
 // The record of a complete game whose scores change before it is written: the standard rule's
 // score, and the theoretical score solved in the solving stage or taken as it is. The file it
 // goes to is chosen now, in input order.
-void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
+void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
   TOutputFile* file = nullptr;
   WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
-  if (!file) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
-  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  if (!file) return;
+  TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
@@ -311,29 +326,19 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
                          !game.TextShortened && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
-  // Both names are registered, black first, as the game is met; a complete game's record then
-  // names them by those numbers (WriteGameRecord registers, which finds them).
-  if (!game.Replay.Complete) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  // Both names are registered, black first, as the game is met, whether its record is written
+  // or not (a database that cannot be made or written included); a complete game's record names
+  // them by those numbers.
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
-  if (!game.Normalized && state.Read) ++state.Read->Unturned;
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  if (!game.ToF5 && state.Read) ++state.Read->Unturned;
+  if (state.WriteFailure) return;
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
-    return WriteScoredRecord(state, game);
-  WriteDatabase(state,
-                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
-  // A database of its year that could not be made or written: the names still count.
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-  }
+    return WriteScoredRecord(state, game, numbers);
+  WriteDatabase(state, [&] {
+    WriteGameRecord(RecordsFileOf(state, game), RecordedGame(game), numbers.Black, numbers.White);
+  });
 }
 
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
@@ -401,12 +406,12 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   ClearProgress(progress);
   ConsoleLine("Exporting #" + std::to_string(total) +
               " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Analysis, total, state.Players);
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
   if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
   const int32_t exported = PrintExportLines(state, inputs, reads);
   if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Export, exported, state.Players);
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
   std::vector<TOutputFile*> databases;
   if (options.ByYear) {
     for (auto& [year, database] : state.YearDatabases) {
