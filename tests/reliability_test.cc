@@ -616,6 +616,29 @@ TEST_F(CommitTest, AnOutputThatIsALoopOfLinksIsRefused) {
   }
 }
 
+// In a sticky directory that everyone may write (/tmp), another user's link is not followed,
+// as the kernel's fs.protected_symlinks would not: it could name any file for the run to replace.
+TEST_F(CommitTest, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteFile("a.ggf", GameLine("a", "b"));
+  ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0755), 0);
+  WriteFile("elsewhere/victim", "precious");
+  unlink(PathOf("GGS_2002.wtb").c_str());
+  ASSERT_EQ(symlink("elsewhere/victim", PathOf("GGS_2002.wtb").c_str()), 0);
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(Dir().c_str(), 01777), 0);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr, "wthorize: cannot create GGS_2002.wtb: Permission denied\n");
+  EXPECT_EQ(ReadFile("elsewhere/victim"), "precious");
+  EXPECT_EQ(ReadFile("GGS.JOU"), OldPlayers);
+  // The user's own link there is followed.
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(RunWthorize().ExitStatus, 0);
+  EXPECT_EQ(ReadFile("elsewhere/victim").size(), 16u + 68u);
+  ASSERT_EQ(chmod(Dir().c_str(), 0755), 0);
+}
+
 // The replacement is private while it is written, and takes the mode (and, where allowed, the
 // owner) of the file it replaces; a new output gets the mode of a file created anew.
 TEST_F(CommitTest, ReplacementsArePrivateUntilTheyAreCommitted) {
