@@ -471,6 +471,30 @@ TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
 
 // A journal names files to be renamed and removed: only one that this user's run wrote, about
 // temporary files beside their outputs, is ended. One planted in the directory changes nothing.
+// A directory or a link planted where the lock file goes fails the run, which names it.
+TEST_F(CommitTest, AnEntryInThePlaceOfTheLockFileIsNamed) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  char* resolved = realpath(Dir().c_str(), nullptr);
+  const std::string lock = std::string(resolved ? resolved : Dir().c_str()) + "/.wthorize.lock";
+  std::free(resolved);
+  const struct {
+    const char* Reason;
+    std::function<void()> Plant;
+  } cases[] = {
+      {"Is a directory", [&] { ASSERT_EQ(mkdir(lock.c_str(), 0755), 0); }},
+      {"Too many levels of symbolic links", [&] { ASSERT_EQ(symlink("a.ggf", lock.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(lock);
+    c.Plant();
+    const TProgramResult result = RunWthorize();
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stderr, "wthorize: cannot create " + lock + ": " + c.Reason + "\n");
+    EXPECT_EQ(Pair(), (TPair{OldDatabase, OldPlayers}));
+  }
+  std::filesystem::remove(lock);
+}
+
 TEST_F(CommitTest, AJournalThatNoRunOfThisUserWroteIsNotEnded) {
   ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0777), 0);
   char* resolved = realpath(Dir().c_str(), nullptr);
