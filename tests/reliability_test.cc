@@ -471,6 +471,30 @@ TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
 
 // A journal names files to be renamed and removed: only one that this user's run wrote, about
 // temporary files beside their outputs, is ended. One planted in the directory changes nothing.
+// A directory or a link planted where the lock file goes fails the run, which names it.
+TEST_F(CommitTest, AnEntryInThePlaceOfTheLockFileIsNamed) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  char* resolved = realpath(Dir().c_str(), nullptr);
+  const std::string lock = std::string(resolved ? resolved : Dir().c_str()) + "/.wthorize.lock";
+  std::free(resolved);
+  const struct {
+    const char* Reason;
+    std::function<void()> Plant;
+  } cases[] = {
+      {"Is a directory", [&] { ASSERT_EQ(mkdir(lock.c_str(), 0755), 0); }},
+      {"Too many levels of symbolic links", [&] { ASSERT_EQ(symlink("a.ggf", lock.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(lock);
+    c.Plant();
+    const TProgramResult result = RunWthorize();
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stderr, "wthorize: cannot create " + lock + ": " + c.Reason + "\n");
+    EXPECT_EQ(Pair(), (TPair{OldDatabase, OldPlayers}));
+  }
+  std::filesystem::remove(lock);
+}
+
 TEST_F(CommitTest, AJournalThatNoRunOfThisUserWroteIsNotEnded) {
   ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0777), 0);
   char* resolved = realpath(Dir().c_str(), nullptr);
@@ -614,6 +638,29 @@ TEST_F(CommitTest, AnOutputThatIsALoopOfLinksIsRefused) {
     struct stat info;
     EXPECT_TRUE(lstat(PathOf(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) << name;
   }
+}
+
+// In a sticky directory that everyone may write (/tmp), another user's link is not followed,
+// as the kernel's fs.protected_symlinks would not: it could name any file for the run to replace.
+TEST_F(CommitTest, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteFile("a.ggf", GameLine("a", "b"));
+  ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0755), 0);
+  WriteFile("elsewhere/victim", "precious");
+  unlink(PathOf("GGS_2002.wtb").c_str());
+  ASSERT_EQ(symlink("elsewhere/victim", PathOf("GGS_2002.wtb").c_str()), 0);
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(Dir().c_str(), 01777), 0);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr, "wthorize: cannot create GGS_2002.wtb: Permission denied\n");
+  EXPECT_EQ(ReadFile("elsewhere/victim"), "precious");
+  EXPECT_EQ(ReadFile("GGS.JOU"), OldPlayers);
+  // The user's own link there is followed.
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(RunWthorize().ExitStatus, 0);
+  EXPECT_EQ(ReadFile("elsewhere/victim").size(), 16u + 68u);
+  ASSERT_EQ(chmod(Dir().c_str(), 0755), 0);
 }
 
 // The replacement is private while it is written, and takes the mode (and, where allowed, the

@@ -341,6 +341,101 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   });
 }
 
+namespace {
+
+// One run at a time writes into the outputs' directories; a commit that a killed run left half
+// done is finished first, and its temporary files are removed. With ByYear each database is made
+// when the first game of its year is met, in the working directory, which the name of the one
+// for the games without a date locks.
+TPreparedOutputs LockOutputs(const TRunOptions& options, const TOutputs& outputs) {
+  std::vector<std::string> outputNames;
+  if (options.ByYear)
+    outputNames.push_back(GameDatabaseNameOf(options.Year.value_or(0)));
+  else if (!outputs.Database)
+    outputNames.push_back(DatabaseName(options));
+  if (!outputs.Players) outputNames.push_back(PlayersName(options));
+  if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
+  TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
+  ReportInterruptedCommit(prepared);
+  return prepared;
+}
+
+// The database's header, its count 0 until the end (the count is not known before every input
+// has been read), or the spool that gathers the records of a database that cannot be rewritten.
+void StartDatabase(TConversionState& state) {
+  const TRunOptions& options = *state.Options;
+  SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
+  if (!state.Spooled)
+    WriteDatabase(state, [&] {
+      WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
+    });
+}
+
+// The headers' counts in place and the records flushed: the databases to commit.
+std::vector<TOutputFile*> FinishDatabases(TConversionState& state, int32_t exported) {
+  const TRunOptions& options = *state.Options;
+  std::vector<TOutputFile*> databases;
+  if (!options.ByYear) {
+    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
+                   HeaderDepth(options));
+    FlushGameRecords(state.Database);
+    databases.push_back(&state.Database);
+    return databases;
+  }
+  for (auto& [year, database] : state.YearDatabases) {
+    FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
+                   HeaderDepth(options));
+    FlushGameRecords(database.File);
+    databases.push_back(&database.File);
+    ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
+                " games");
+  }
+  return databases;
+}
+
+// The player file (and the tournament file) beside the databases, the warning of names that did
+// not fit, and the commit of every output. Only a run that got this far replaces the old
+// outputs, all of them together: a player file is of no use without the database whose numbers
+// it names. Returns how many names did not fit.
+int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
+                      std::vector<TOutputFile*> committed) {
+  const TRunOptions& options = *state.Options;
+  const std::string playersName = PlayersName(options);
+  TOutputFile playerFile;
+  if (outputs.Players) {
+    playerFile = MemoryOutputFile(outputs.Players);
+    WritePlayerRecords(playerFile, state.Players);
+  } else {
+    playerFile = WritePlayerFile(state.Players, playersName);
+  }
+  TOutputFile tournamentFile;
+  if (options.Tournament) {
+    if (outputs.Tournament) {
+      tournamentFile = MemoryOutputFile(outputs.Tournament);
+      WriteTournamentRecords(tournamentFile, *options.Tournament);
+    } else {
+      tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
+    }
+  }
+  const int32_t beyond = PlayersBeyondLimit(state.Players);
+  if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
+  if (options.Tournament) committed.push_back(&tournamentFile);
+  committed.push_back(&playerFile);
+  CommitReplacements(committed);
+  return beyond;
+}
+
+void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs,
+                const std::vector<TGameCounts>& counts, int32_t beyond) {
+  std::vector<std::string> names;
+  for (const TInput& input : inputs) names.push_back(input.Name);
+  const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+  WriteErrorNow(state.Options->Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
+                                                           : StatsTable(names, counts, players));
+}
+
+}  // namespace
+
 TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
                          const TRunOptions& options) {
   // A cache that cannot be used ends the run before anything is read.
@@ -354,19 +449,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   state.Players = options.InitialPlayers
                       ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
                       : StartingPlayerTable(options.Hooks.PlayerLimit);
-  // One run at a time writes into the outputs' directories; a commit that a killed run left
-  // half done is finished first, and its temporary files are removed. With ByYear each database
-  // is made when the first game of its year is met, in the working directory, which the name
-  // of the one for the games without a date locks.
-  std::vector<std::string> outputNames;
-  if (options.ByYear)
-    outputNames.push_back(GameDatabaseNameOf(options.Year.value_or(0)));
-  else if (!outputs.Database)
-    outputNames.push_back(DatabaseName(options));
-  if (!outputs.Players) outputNames.push_back(PlayersName(options));
-  if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
-  const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
-  ReportInterruptedCommit(prepared);
+  const TPreparedOutputs prepared = LockOutputs(options, outputs);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
                                       : CreateReplacement(DatabaseName(options), Where);
@@ -380,14 +463,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
     state.Progress = &progress;
   }
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
-  // The count is not known before every input has been read: 0 until the end.
-  if (!options.ByYear) {
-    SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
-    if (!state.Spooled)
-      WriteDatabase(state, [&] {
-        WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
-      });
-  }
+  if (!options.ByYear) StartDatabase(state);
   std::optional<TSolvingStage> solving;
   if (options.TheoreticalDepth > 0) {
     solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
@@ -412,55 +488,9 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
-  std::vector<TOutputFile*> databases;
-  if (options.ByYear) {
-    for (auto& [year, database] : state.YearDatabases) {
-      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
-                     HeaderDepth(options));
-      FlushGameRecords(database.File);
-      databases.push_back(&database.File);
-      ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
-                  " games");
-    }
-  } else {
-    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
-                   HeaderDepth(options));
-    FlushGameRecords(state.Database);
-    databases.push_back(&state.Database);
-  }
-  const std::string playersName = PlayersName(options);
-  TOutputFile playerFile;
-  if (outputs.Players) {
-    playerFile = MemoryOutputFile(outputs.Players);
-    WritePlayerRecords(playerFile, state.Players);
-  } else {
-    playerFile = WritePlayerFile(state.Players, playersName);
-  }
-  TOutputFile tournamentFile;
-  if (options.Tournament) {
-    if (outputs.Tournament) {
-      tournamentFile = MemoryOutputFile(outputs.Tournament);
-      WriteTournamentRecords(tournamentFile, *options.Tournament);
-    } else {
-      tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
-    }
-  }
-  const int32_t beyond = PlayersBeyondLimit(state.Players);
-  if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
-  // Only a run that got this far replaces the old outputs, all of them together: a player
-  // file is of no use without the database whose numbers it names.
-  std::vector<TOutputFile*> committed = databases;
-  if (options.Tournament) committed.push_back(&tournamentFile);
-  committed.push_back(&playerFile);
-  CommitReplacements(committed);
+  const int32_t beyond = CommitOutputs(state, outputs, FinishDatabases(state, exported));
   ClearProgress(progress);
-  if (options.Stats != TStatsFormat::None) {
-    std::vector<std::string> names;
-    for (const TInput& input : inputs) names.push_back(input.Name);
-    const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
-    WriteErrorNow(options.Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
-                                                      : StatsTable(names, counts, players));
-  }
+  if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);
   return result;
 }
 
