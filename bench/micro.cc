@@ -252,14 +252,14 @@ void BM_ScanGgfInput(benchmark::State& state) {
   run.Database = MemoryOutputFile(&database);
   const TGameSink commit = [&](const TGameRead& game) { CommitGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-  ScanGgfInput(first, TPass::Export, commit);
+  ScanGgfInput(first, commit);
   const TGameSink sink = effects ? commit : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
     database.clear();
     console.Text.clear();
     TInputStream input = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-    benchmark::DoNotOptimize(ScanGgfInput(input, TPass::Export, sink));
+    benchmark::DoNotOptimize(ScanGgfInput(input, sink));
   }
   state.SetItemsProcessed(state.iterations() * archive.Games);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));

@@ -39,7 +39,8 @@ using namespace wthorize;
 // Measured on the 15-core build machine (gcc 12, Release with link-time optimisation, bench/run's
 // file of 20,000 games), busy with other builds: 0.72-0.73 with the flip loop as it should be,
 // 0.95-0.96 with the stalled table load (0.57-0.78 and 0.95-0.97 when the plain loop was timed by
-// the wall clock). The bound lies between.
+// the wall clock). The bound lies between. Since the replay was split for solving, ReplayMove
+// is a function of its own and the ratio is 0.75-0.79, the planted stall making no difference.
 constexpr double DefaultBound = 0.85;
 
 struct TPlainGame {
@@ -71,7 +72,7 @@ void ReadGames(const std::string& path, std::vector<TPlainGame>& games) {
   TGameRead read;
   while (std::getline(file, line)) {
     TGameCutter cutter{std::string_view(line)};
-    while (NextGameRead(cutter, TPass::Analysis, 1, read)) {
+    while (NextGameRead(cutter, 1, read)) {
       if (read.Kind != TGameKind::Standard || !read.Replay.Complete) continue;
       TPlainGame game;
       TBoard board = StandardStart;

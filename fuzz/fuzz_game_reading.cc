@@ -9,8 +9,9 @@
 // - a replay stores at most 60 moves, never a pass, zeros after the last one; a complete game
 //   has only squares as moves and neither side can move on its final board; an incomplete one
 //   keeps BlackDiscs 0; the names are left alone;
-// - ReadGame of the game text in both passes: its names, replay and turn to f5 are those of the
-//   plain reading.
+// - ReadGame of the game text: its names, replay and symmetry to f5 are those of the plain
+//   reading.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ggf/replay.h"
 #include "io/failure.h"
 #include "othello/board.h"
+#include "othello/symmetry.h"
 #include "reference.h"
 
 namespace {
@@ -32,6 +34,13 @@ using namespace wthorize;
 bool IsFrameCell(size_t cell) {
   const size_t row = cell / 10, column = cell % 10;
   return row == 0 || row == 9 || column == 0 || column == 9;
+}
+
+// A move text as its square, an unreadable one thrown as the replay throws it.
+TSquare ParseMove(std::string_view text) {
+  const uint16_t move = ReadMoveText(text);
+  if (move == UnreadableMove) FailMoveText(text);
+  return TSquare(move);
 }
 
 void CheckParseMove(std::string_view text) {
@@ -78,30 +87,28 @@ void CheckReplay(const TReplay& replay, const TGameInfo& game, const ref::TRepla
   FUZZ_CHECK(game.BlackDiscs == expected.BlackDiscs);
 }
 
-// ReadGame of `text` in `pass` against the plain reading of its tags, replay and turn. A turned
-// game's slots after its last move are no part of its record and are not compared.
-void CheckReadGame(std::string_view text, TPass pass) {
-  const TGameRead read = ReadGame(text, pass, 7);
+// ReadGame of `text` against the plain reading of its tags and replay; for a complete game, the
+// symmetry it reports turns the moves as the plain rule turns them to f5.
+void CheckReadGame(std::string_view text) {
+  const TGameRead read = ReadGame(text, 7);
   FUZZ_CHECK(read.Line == 7);
   FUZZ_CHECK(read.Game.BlackName == ref::Tag(text, "PB"));
   FUZZ_CHECK(read.Game.WhiteName == ref::Tag(text, "PW"));
   TBoard start = StandardStart;
   TCell side = Black;
   ref::ParseBoard(ref::Tag(text, "BO"), side, start);
-  ref::TReplay expected = ref::Replay(text, start, side);
-  const bool turning = pass == TPass::Export && !expected.Failed && expected.Complete;
-  if (!turning) {
-    FUZZ_CHECK(!read.Turned && !read.Normalized);
-    CheckReplay(read.Replay, read.Game, expected);
+  const ref::TReplay expected = ref::Replay(text, start, side);
+  CheckReplay(read.Replay, read.Game, expected);
+  if (expected.Failed || !expected.Complete) {
+    FUZZ_CHECK(!read.ToF5);
     return;
   }
-  FUZZ_CHECK(read.Turned == (expected.Moves[0] != F5));
-  FUZZ_CHECK(read.Normalized == ref::Normalize(expected.MoveCount, expected.Moves));
-  FUZZ_CHECK(read.Replay.Complete && !read.Replay.Unreadable);
-  FUZZ_CHECK(read.Game.BlackDiscs == expected.BlackDiscs);
-  FUZZ_CHECK(read.Game.MoveCount == expected.MoveCount);
-  for (size_t i = 0; i < read.Game.MoveCount; ++i)
-    FUZZ_CHECK(read.Game.Moves[i] == expected.Moves[i]);
+  std::array<uint8_t, ref::MaxStored> turned = expected.Moves;
+  FUZZ_CHECK(read.ToF5.has_value() == ref::Normalize(expected.MoveCount, turned));
+  if (!read.ToF5) return;
+  TGameInfo game = read.Game;
+  TransformMoves(game.Moves, *read.ToF5);
+  for (size_t i = 0; i < game.MoveCount; ++i) FUZZ_CHECK(game.Moves[i] == turned[i]);
 }
 
 }  // namespace
@@ -146,7 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(game.BlackName == "black" && game.WhiteName == "white");
   CheckReplay(replay, game, expected);
 
-  CheckReadGame(gameText, TPass::Analysis);
-  CheckReadGame(gameText, TPass::Export);
+  CheckReadGame(gameText);
   return 0;
 }

@@ -58,8 +58,8 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
   options.Jobs = jobs;
   options.Hooks.BatchBytes = batchBytes;
   options.Place = &outcome.Place;
-  options.Hooks.AfterPass = [&](TPass pass, int32_t total, const PlayerTable& players) {
-    const bool analysis = pass == TPass::Analysis;
+  options.Hooks.AfterPass = [&](TSection section, int32_t total, const PlayerTable& players) {
+    const bool analysis = section == TSection::Analysis;
     FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
     ++outcome.PassesDone;
     (analysis ? outcome.Analysed : outcome.Exported) = total;
@@ -87,15 +87,15 @@ std::string ScanTrace(std::string_view bytes, const std::vector<size_t>& cuts, u
     const TGameSink sink = [&](const TGameRead& read) {
       trace += std::to_string(read.Line) + " " + std::to_string(int(read.Kind)) + " " +
                std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
-               std::to_string(read.Normalized) + " " + std::string(read.Game.BlackName) + "|" +
+               std::to_string(read.ToF5.has_value()) + " " + std::string(read.Game.BlackName) + "|" +
                std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) + "|" +
                std::to_string(read.Game.BlackDiscs) + "|";
       trace.append(reinterpret_cast<const char*>(read.Game.Moves.data()), read.Game.MoveCount);
       trace += "\n";
     };
     const int32_t count = jobs == 1
-                              ? ScanGgfInput(input, TPass::Export, sink, longLine)
-                              : ScanGgfInputParallel(input, TPass::Export, sink, jobs, batchBytes);
+                              ? ScanGgfInput(input, sink, longLine)
+                              : ScanGgfInputParallel(input, sink, jobs, batchBytes);
     trace += "count " + std::to_string(count);
   } catch (const RunFailure& failure) {
     trace += "failure " + failure.Where + ": " + failure.Message;

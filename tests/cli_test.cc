@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -439,6 +440,37 @@ TEST_F(CommandLineTest, TheSameInputTwice) {
             std::string::npos);
   EXPECT_NE(unique.Stderr.find("         0         3  a.ggf.gz\n"), std::string::npos)
       << unique.Stderr;
+}
+
+// An output that is an input, by its name or a link, would put a database in the place of the
+// archive: refused, nothing written. A hard link of an input is another file name, replaced
+// without touching the input.
+TEST_F(CommandLineTest, AnOutputThatIsAnInputIsRefused) {
+  const std::string games = GameLine("a", "b");
+  WriteFile("a.ggf", games);
+  const struct {
+    std::vector<std::string> Args;
+    const char* Line;
+  } cases[] = {
+      {{"--database=a.ggf"}, "wthorize: a.ggf is the input a.ggf"},
+      {{"--players=./a.ggf", "a.ggf"}, "wthorize: ./a.ggf is the input a.ggf"},
+      {{}, "wthorize: GGS.JOU is the input a.ggf"},  // GGS.JOU -> a.ggf
+  };
+  for (const auto& c : cases) {
+    if (c.Args.empty()) {
+      ASSERT_EQ(symlink("a.ggf", PathOf("GGS.JOU").c_str()), 0);
+    }
+    const TProgramResult result = RunWthorize(c.Args);
+    EXPECT_EQ(result.ExitStatus, 1) << result.Stderr;
+    EXPECT_EQ(result.Stderr,
+              std::string(c.Line) + ", which an output cannot replace; nothing was changed\n");
+    EXPECT_EQ(ReadFile("a.ggf"), games);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("GGS_2002.wtb")));
+  }
+  unlink(PathOf("GGS.JOU").c_str());
+  ASSERT_EQ(link(PathOf("a.ggf").c_str(), PathOf("GGS.JOU").c_str()), 0);
+  EXPECT_EQ(RunWthorize().ExitStatus, 0);
+  EXPECT_EQ(ReadFile("a.ggf"), games);
 }
 
 TEST_F(CommandLineTest, EachDirectoryRelativeToTheOneBefore) {

@@ -35,13 +35,13 @@ struct MemoryConversion {
     State.Read = &Read;
   }
   bool Process(std::string_view text) {
-    const TGameRead game = ReadGame(text, TPass::Export);
+    const TGameRead game = ReadGame(text);
     CommitGame(State, game);
     return game.Replay.Complete;
   }
   int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, TPass::Export, [&](const TGameRead& game) { CommitGame(State, game); });
+    return ScanGgfInput(input, [&](const TGameRead& game) { CommitGame(State, game); });
   }
 };
 

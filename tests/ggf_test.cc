@@ -62,14 +62,13 @@ TEST(NextGame, CutsGameTextsOutOfALine) {
 // What the reading makes of a game text: its kind and, for a standard game, everything read.
 std::string ReadingOf(std::string_view text) {
   TGameRead read;
-  ReadGameText(text, TPass::Export, 7, read);
-  std::string signature = std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) +
-                          "|" + std::string(read.Game.WhiteName) + "|" +
-                          std::string(read.Replay.BadMove) + "|" +
-                          std::to_string(read.Replay.Complete) +
-                          std::to_string(read.Replay.Unreadable) +
-                          std::to_string(read.Replay.AllSquares) + std::to_string(read.Normalized) +
-                          "|" + std::to_string(read.Game.BlackDiscs) + "|";
+  ReadGameText(text, 7, read);
+  std::string signature =
+      std::to_string(int(read.Kind)) + "|" + std::string(read.Game.BlackName) + "|" +
+      std::string(read.Game.WhiteName) + "|" + std::string(read.Replay.BadMove) + "|" +
+      std::to_string(read.Replay.Complete) + std::to_string(read.Replay.Unreadable) +
+      std::to_string(read.Replay.AllSquares) + std::to_string(read.ToF5.has_value()) + "|" +
+      std::to_string(read.Game.BlackDiscs) + "|";
   for (unsigned i = 0; i < read.Game.MoveCount; ++i) signature += SquareText(read.Game.Moves[i]);
   return signature + "|" + std::string(GetTag(text, "BO")) + "|" + std::string(GetTag(text, "DT"));
 }
@@ -89,7 +88,7 @@ std::vector<std::string> ReadingsOfPieces(std::string_view line, std::mt19937& r
                                           size_t longestPiece) {
   std::vector<std::string> readings;
   TLongLineCutter cutter;
-  const auto onText = [&](std::string_view text) { readings.push_back(ReadingOf(text)); };
+  const auto onText = [&](std::string_view text, bool) { readings.push_back(ReadingOf(text)); };
   for (size_t at = 0; at < line.size();) {
     const size_t size = std::min(line.size() - at, 1 + rng() % longestPiece);
     FeedLongLine(cutter, line.substr(at, size), onText);
@@ -103,9 +102,10 @@ std::vector<std::string> ReadingsOfPieces(std::string_view line, std::mt19937& r
 // the cutting and the reading, and on real games with long runs between their tags.
 TEST(LongLine, ReadsAsTheWholeLine) {
   std::mt19937 rng(20021220);
-  const std::string_view pieces[] = {"(;", ";)", "[", "]", "B", "W", "]B[", "]W[", "PB[", "PW[",
-                                     "BO[8 ", "GM[Othello]", "TY[8]", "f5", "d6", "c3", "x",
-                                     "xxxxxxx", " ", "(", ")", ";", "/", "PB", "]B[pa]", "8"};
+  const std::string_view pieces[] = {
+      "(;",  ";)",    "[",           "]",     "B",  "W",  "]B[",    "]W[", "PB[",
+      "PW[", "BO[8 ", "GM[Othello]", "TY[8]", "f5", "d6", "c3",     "x",   "xxxxxxx",
+      " ",   "(",     ")",           ";",     "/",  "PB", "]B[pa]", "8"};
   for (int round = 0; round < 4000; ++round) {
     std::string line;
     const size_t parts = rng() % 40;
@@ -116,10 +116,10 @@ TEST(LongLine, ReadsAsTheWholeLine) {
   const std::string game = "GM[Othello]  PB[alice]    PW[bob]     TY[8]   "s + Wipeout;
   const std::string lines[] = {
       "(;" + game + ";)(;" + game + ";)",
-      "x" + game + ";)",                    // no "(;": from the second byte
-      "x" + game + ";)" + game + ";)",      // two of them, handed on at the line's end
-      "x" + game + ";)" + game + ";)(;",    // a later "(;" makes them empty
-      "(;" + game + ";)x" + game + ";)",    // one after a "(;", one before the next
+      "x" + game + ";)",                  // no "(;": from the second byte
+      "x" + game + ";)" + game + ";)",    // two of them, handed on at the line's end
+      "x" + game + ";)" + game + ";)(;",  // a later "(;" makes them empty
+      "(;" + game + ";)x" + game + ";)",  // one after a "(;", one before the next
       std::string(5000, ' ') + ";)(;" + game + std::string(3000, 'q') + ";)",
   };
   for (const std::string& line : lines)
@@ -127,13 +127,38 @@ TEST(LongLine, ReadsAsTheWholeLine) {
       EXPECT_EQ(ReadingsOfPieces(line, rng, longest), ReadingsOfLine(line)) << line;
 }
 
+// A text whose runs were cut short says so (--unique never takes it for another).
+TEST(LongLine, SaysWhenATextIsShortened) {
+  const struct {
+    std::string Line;
+    std::vector<bool> Shortened;
+  } cases[] = {
+      {"(;PB[alice]PW[bob];)(;GM[x]  TY[8];)", {false, true}},
+      {"x PB[a]];)yPB[b]W;)", {true, false}},  // texts without "(;", from the second byte
+      // The ";" of the ";)" is held before it is known to close: a last run of two bytes or more
+      // counts as cut short (which errs on the side of keeping a game).
+      {"(;a;)(;ab;)", {false, true}},
+  };
+  for (const auto& c : cases) {
+    for (const size_t piece : {size_t{1}, size_t{4}, c.Line.size()}) {
+      TLongLineCutter cutter;
+      std::vector<bool> shortened;
+      const auto onText = [&](std::string_view, bool cut) { shortened.push_back(cut); };
+      for (size_t at = 0; at < c.Line.size(); at += piece)
+        FeedLongLine(cutter, std::string_view(c.Line).substr(at, piece), onText);
+      EndLongLine(cutter, onText);
+      EXPECT_EQ(shortened, c.Shortened) << c.Line << ", pieces of " << piece;
+    }
+  }
+}
+
 TEST(LongLine, HoldsOnlyAGameTextThatMatters) {
   TLongLineCutter cutter;
   size_t most = 0;
   const auto feed = [&](std::string_view piece) {
-    FeedLongLine(cutter, piece, [](std::string_view) {});
+    FeedLongLine(cutter, piece, [](std::string_view, bool) {});
     size_t held = cutter.Held.size();
-    for (const std::string& text : cutter.Waiting) held += text.size();
+    for (const TLongLineCutter::TWaitingText& text : cutter.Waiting) held += text.Text.size();
     most = std::max(most, held);
   };
   const std::string zeros(1 << 16, '\0'), opens = "(;(;(;(;(;(;(;(;";
@@ -141,7 +166,7 @@ TEST(LongLine, HoldsOnlyAGameTextThatMatters) {
   for (int i = 0; i < 4096; ++i) feed(opens);
   for (int i = 0; i < 64; ++i) feed(zeros);
   EXPECT_LE(most, 4u);
-  EndLongLine(cutter, [](std::string_view) {});
+  EndLongLine(cutter, [](std::string_view, bool) {});
 }
 
 TEST(NextGame, SaysWhenNoFurtherGameCanCome) {
@@ -193,7 +218,8 @@ TEST(ClassifyGame, StandardByTheGameAndBoardTags) {
       {"GM[Othell\xEF]TY[8]", false},
       {"GM[Othello]TY[10]TY[8]", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClassifyGame(c.Text) == TGameKind::Standard, c.Standard) << c.Text;
+  for (const auto& c : cases)
+    EXPECT_EQ(ClassifyGame(c.Text) == TGameKind::Standard, c.Standard) << c.Text;
 }
 
 TEST(ClassifyGame, TheKindsOfGamesPassedOver) {
@@ -612,9 +638,12 @@ TEST(PeekMoveTag, ReadsTheCommonFormsAsTheSearchDoes) {
     uint16_t Move;
     size_t End;
   } cases[] = {
-      {"]B[f5//1.25]W[", 56, 11},       {"]B[F5]W[", 56, 5},
-      {"]B[d3/1.5]W[", 34, 9},          {"]B[PA]W[", PassSquare, 5},
-      {"]B[pass//0.01]W[", PassSquare, 13}, {"]B[h8/12.75/3]", 88, 13},
+      {"]B[f5//1.25]W[", 56, 11},
+      {"]B[F5]W[", 56, 5},
+      {"]B[d3/1.5]W[", 34, 9},
+      {"]B[PA]W[", PassSquare, 5},
+      {"]B[pass//0.01]W[", PassSquare, 13},
+      {"]B[h8/12.75/3]", 88, 13},
   };
   for (const auto& c : cases) {
     const std::string text = c.Text + tail;
@@ -641,8 +670,9 @@ TEST(PeekMoveTag, ReadsTheCommonFormsAsTheSearchDoes) {
 TEST(PeekMoveTag, ReadsNothingTheSearchReadsOtherwise) {
   std::mt19937 random(19);
   const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
-  const std::string_view pieces[] = {"]B[", "]W[", "]", "f5", "D3", "PA", "pa", "/", "//1.25",
-                                     "/", "z9", "a", "5", "\xE9", "x", "]B[f5", "]W[e6//2"};
+  const std::string_view pieces[] = {"]B[", "]W[",  "]",      "f5",    "D3",      "PA",
+                                     "pa",  "/",    "//1.25", "/",     "z9",      "a",
+                                     "5",   "\xE9", "x",      "]B[f5", "]W[e6//2"};
   size_t peeked = 0;
   for (int n = 0; n < 5000; ++n) {
     std::string text;

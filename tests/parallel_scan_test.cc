@@ -166,7 +166,7 @@ std::string Describe(const TGameRead& read) {
   text += " complete " + std::to_string(read.Replay.Complete) +
           std::to_string(read.Replay.AllSquares) + " unreadable " +
           std::to_string(read.Replay.Unreadable) + " [" + std::string(read.Replay.BadMove) +
-          "] normalized " + std::to_string(read.Normalized) + std::to_string(read.Turned);
+          "] to f5 " + (read.ToF5 ? std::to_string(int(*read.ToF5)) : "none");
   return text;
 }
 
@@ -204,7 +204,7 @@ size_t ThreadCountSettled(size_t expected) {
 }
 
 // Scans `stream` with `jobs` (1: the sequential scan); the sink throws at game `stopAt`.
-TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchBytes,
+TScanOutcome Scan(TInputStream& stream, unsigned jobs, size_t batchBytes,
                   size_t stopAt = SIZE_MAX, bool countThreads = true,
                   size_t longLine = LongLineBytes) {
   TScanOutcome outcome;
@@ -214,8 +214,8 @@ TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchB
     outcome.Games.push_back(Describe(read));
   };
   try {
-    outcome.Count = jobs == 1 ? ScanGgfInput(stream, pass, sink, longLine)
-                              : ScanGgfInputParallel(stream, pass, sink, jobs, batchBytes);
+    outcome.Count = jobs == 1 ? ScanGgfInput(stream, sink, longLine)
+                              : ScanGgfInputParallel(stream, sink, jobs, batchBytes);
   } catch (const RunFailure& failure) {
     outcome.Failure = FailureReport(failure);
   } catch (const TSinkStop& stop) {
@@ -227,17 +227,16 @@ TScanOutcome Scan(TInputStream& stream, TPass pass, unsigned jobs, size_t batchB
   return outcome;
 }
 
-TScanOutcome ScanText(std::string_view text, const std::vector<size_t>& cuts, TPass pass,
-                      unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX,
+TScanOutcome ScanText(std::string_view text, const std::vector<size_t>& cuts, unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX,
                       size_t longLine = LongLineBytes) {
   TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
-  return Scan(stream, pass, jobs, batchBytes, stopAt, true, longLine);
+  return Scan(stream, jobs, batchBytes, stopAt, true, longLine);
 }
 
 // The sequential scan with lines longer than `longLine` cut piece by piece.
-TScanOutcome ScanInPieces(std::string_view text, const std::vector<size_t>& cuts, TPass pass,
+TScanOutcome ScanInPieces(std::string_view text, const std::vector<size_t>& cuts,
                           size_t longLine) {
-  return ScanText(text, cuts, pass, 1, 0, SIZE_MAX, longLine);
+  return ScanText(text, cuts, 1, 0, SIZE_MAX, longLine);
 }
 
 TArchiveShape EveryFeature() {
@@ -257,19 +256,17 @@ TEST(ParallelScan, HandsTheSameGamesInTheSameOrderForEveryBatchSize) {
   shape.Byte26 = false;
   const std::string text = Archive(shape);
   const std::vector<size_t> cuts = {4093, 1, 70000};
-  for (TPass pass : {TPass::Analysis, TPass::Export}) {
-    const TScanOutcome expected = ScanText(text, cuts, pass, 1, 0);
-    ASSERT_GT(expected.Count, 300);
-    // The line of a thousand games, and what the sink got of it.
-    ASSERT_GT(expected.Games.size(), 900u);
-    for (size_t longLine : {size_t{0}, size_t{1}, size_t{100}, size_t{5000}})
-      EXPECT_EQ(ScanInPieces(text, cuts, pass, longLine), expected) << "long line " << longLine;
-    for (size_t batchBytes : {size_t{1}, size_t{2}, size_t{7}, size_t{100}, size_t{4096},
-                              size_t{65536}, ParallelBatchBytes}) {
-      for (unsigned jobs : {2u, 3u, 8u}) {
-        SCOPED_TRACE("batch " + std::to_string(batchBytes) + ", jobs " + std::to_string(jobs));
-        EXPECT_EQ(ScanText(text, cuts, pass, jobs, batchBytes), expected);
-      }
+  const TScanOutcome expected = ScanText(text, cuts, 1, 0);
+  ASSERT_GT(expected.Count, 300);
+  // The line of a thousand games, and what the sink got of it.
+  ASSERT_GT(expected.Games.size(), 900u);
+  for (size_t longLine : {size_t{0}, size_t{1}, size_t{100}, size_t{5000}})
+    EXPECT_EQ(ScanInPieces(text, cuts, longLine), expected) << "long line " << longLine;
+  for (size_t batchBytes : {size_t{1}, size_t{2}, size_t{7}, size_t{100}, size_t{4096},
+                            size_t{65536}, ParallelBatchBytes}) {
+    for (unsigned jobs : {2u, 3u, 8u}) {
+      SCOPED_TRACE("batch " + std::to_string(batchBytes) + ", jobs " + std::to_string(jobs));
+      EXPECT_EQ(ScanText(text, cuts, jobs, batchBytes), expected);
     }
   }
 }
@@ -295,14 +292,14 @@ TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
     // Behind enough lines, the case also lands in batches that the threads read.
     for (const std::string& text : {base, std::string(20, '\n') + base}) {
       for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, {1}, {3, 50}}) {
-        const TScanOutcome expected = ScanText(text, cuts, TPass::Export, 1, 0);
+        const TScanOutcome expected = ScanText(text, cuts, 1, 0);
         for (size_t longLine : {size_t{0}, size_t{2}, size_t{40}})
-          EXPECT_EQ(ScanInPieces(text, cuts, TPass::Export, longLine), expected)
+          EXPECT_EQ(ScanInPieces(text, cuts, longLine), expected)
               << testing::PrintToString(text.substr(0, 200)) << " long line " << longLine;
         for (size_t batchBytes : {size_t{1}, size_t{5}, size_t{64}, ParallelBatchBytes}) {
           SCOPED_TRACE(testing::PrintToString(text.substr(0, 200)) + " batch " +
                        std::to_string(batchBytes));
-          EXPECT_EQ(ScanText(text, cuts, TPass::Export, 3, batchBytes), expected);
+          EXPECT_EQ(ScanText(text, cuts, 3, batchBytes), expected);
         }
       }
     }
@@ -312,15 +309,15 @@ TEST(ParallelScan, LineEndsAndByte26AtEveryKindOfPlace) {
 TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
   const std::string text = Archive(EveryFeature());
   const std::vector<size_t> cuts = {65536};
-  const size_t games = ScanText(text, cuts, TPass::Analysis, 1, 0).Games.size();
+  const size_t games = ScanText(text, cuts, 1, 0).Games.size();
   for (size_t stopAt : {size_t{0}, size_t{1}, size_t{57}, size_t{700}, games - 3, games - 1}) {
-    const TScanOutcome expected = ScanText(text, cuts, TPass::Analysis, 1, 0, stopAt);
+    const TScanOutcome expected = ScanText(text, cuts, 1, 0, stopAt);
     ASSERT_EQ(expected.Failure, "sink stopped at " + std::to_string(stopAt));
     for (size_t batchBytes : {size_t{10}, size_t{4096}, ParallelBatchBytes}) {
       for (unsigned jobs : {2u, 8u}) {
         SCOPED_TRACE("stop " + std::to_string(stopAt) + " batch " + std::to_string(batchBytes) +
                      ", jobs " + std::to_string(jobs));
-        EXPECT_EQ(ScanText(text, cuts, TPass::Analysis, jobs, batchBytes, stopAt), expected);
+        EXPECT_EQ(ScanText(text, cuts, jobs, batchBytes, stopAt), expected);
       }
     }
   }
@@ -357,7 +354,7 @@ TEST(ParallelScan, AReadThatFailsPartwaySurfacesAfterEveryWholeLineBeforeIt) {
   for (unsigned jobs : {1u, 2u, 8u}) {
     std::thread writer;
     TInputStream stream = SocketThatFailsAfter(text, writer);
-    outcomes.push_back(Scan(stream, TPass::Analysis, jobs, 1000, SIZE_MAX, false));
+    outcomes.push_back(Scan(stream, jobs, 1000, SIZE_MAX, false));
     writer.join();
   }
   EXPECT_NE(outcomes[0].Failure.find("reading \"socket.ggf\""), std::string::npos)
@@ -493,10 +490,10 @@ TEST_F(ParallelFileRun, AFileIsReadUpToItsSizeAtOpening) {
     ASSERT_NE(file, nullptr);
     std::fputs(archive.c_str(), file);
     std::fclose(file);
-    const int32_t count = ScanGgfInputParallel(stream, TPass::Export, [](const TGameRead&) {},
+    const int32_t count = ScanGgfInputParallel(stream, [](const TGameRead&) {},
                                                jobs, 4096);
     TInputStream whole = MemoryInputStream("a.ggf", archive);
-    EXPECT_EQ(count, ScanGgfInput(whole, TPass::Export, [](const TGameRead&) {})) << jobs;
+    EXPECT_EQ(count, ScanGgfInput(whole, [](const TGameRead&) {})) << jobs;
   }
   if (FILE* cpuinfo = std::fopen("/proc/self/status", "rb")) {
     std::fclose(cpuinfo);

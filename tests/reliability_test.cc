@@ -469,6 +469,50 @@ TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
   }
 }
 
+// A journal names files to be renamed and removed: only one that this user's run wrote, about
+// temporary files beside their outputs, is ended. One planted in the directory changes nothing.
+TEST_F(CommitTest, AJournalThatNoRunOfThisUserWroteIsNotEnded) {
+  ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0777), 0);
+  char* resolved = realpath(Dir().c_str(), nullptr);
+  const std::string dir = resolved ? resolved : Dir();
+  std::free(resolved);
+  const std::string victim = dir + "/elsewhere/victim";
+  const auto journalOf = [](const std::string& temporary, const std::string& target) {
+    struct stat info;
+    EXPECT_EQ(stat(temporary.c_str(), &info), 0) << temporary;
+    return "wthorize commit journal 1\n" + std::to_string(info.st_dev) + " " +
+           std::to_string(info.st_ino) + " " + std::to_string(temporary.size()) + " " +
+           std::to_string(target.size()) + "\n" + temporary + target + "\nend\n";
+  };
+  const auto expectNotEnded = [&](const TProgramResult& run) {
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stderr, "wthorize: " + dir +
+                              "/.wthorize.commit is not a commit journal of this user, so the "
+                              "commit it tells of is not ended; nothing was changed\n");
+    EXPECT_EQ(ReadFile("elsewhere/victim"), "precious");
+    EXPECT_EQ(Pair(), (TPair{OldDatabase, OldPlayers}));
+  };
+  // This user's journal, but its "temporary file" is no replacement beside the victim.
+  WriteFile("elsewhere/victim", "precious");
+  WriteFile("planted.Ab3dE5.wthorize-tmp", "planted");
+  WriteFile(".wthorize.commit", journalOf(dir + "/planted.Ab3dE5.wthorize-tmp", victim));
+  const TProgramResult shaped = RunWthorize({"missing.ggf"});
+  EXPECT_EQ(shaped.Stderr, "wthorize: missing.ggf: File not found\n");
+  EXPECT_EQ(ReadFile("elsewhere/victim"), "precious");
+  ExpectOldOutputsAndNoLeftovers({"elsewhere"});
+  // A journal of the right shape behind a symbolic link, and one of another user.
+  WriteFile("elsewhere/victim.Ab3dE5.wthorize-tmp", "planted");
+  WriteFile("elsewhere/journal", journalOf(victim + ".Ab3dE5.wthorize-tmp", victim));
+  ASSERT_EQ(symlink("elsewhere/journal", PathOf(".wthorize.commit").c_str()), 0);
+  expectNotEnded(RunWthorize({"missing.ggf"}));
+  unlink(PathOf(".wthorize.commit").c_str());
+  if (geteuid() == 0) {
+    WriteFile(".wthorize.commit", ReadFile("elsewhere/journal"));
+    ASSERT_EQ(chown(PathOf(".wthorize.commit").c_str(), 65534, 65534), 0);
+    expectNotEnded(RunWthorize({"missing.ggf"}));
+  }
+}
+
 TEST_F(CommitTest, ASecondRunInTheDirectoryFailsAtOnceAndChangesNothing) {
   WriteFile("a.ggf", GameLine("a", "b"));
   // A killed run's temporary file, and a run that holds the lock (this test, by its process id).
@@ -570,6 +614,29 @@ TEST_F(CommitTest, AnOutputThatIsALoopOfLinksIsRefused) {
     struct stat info;
     EXPECT_TRUE(lstat(PathOf(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) << name;
   }
+}
+
+// In a sticky directory that everyone may write (/tmp), another user's link is not followed,
+// as the kernel's fs.protected_symlinks would not: it could name any file for the run to replace.
+TEST_F(CommitTest, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteFile("a.ggf", GameLine("a", "b"));
+  ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0755), 0);
+  WriteFile("elsewhere/victim", "precious");
+  unlink(PathOf("GGS_2002.wtb").c_str());
+  ASSERT_EQ(symlink("elsewhere/victim", PathOf("GGS_2002.wtb").c_str()), 0);
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(Dir().c_str(), 01777), 0);
+  const TProgramResult result = RunWthorize();
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Stderr, "wthorize: cannot create GGS_2002.wtb: Permission denied\n");
+  EXPECT_EQ(ReadFile("elsewhere/victim"), "precious");
+  EXPECT_EQ(ReadFile("GGS.JOU"), OldPlayers);
+  // The user's own link there is followed.
+  ASSERT_EQ(lchown(PathOf("GGS_2002.wtb").c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(RunWthorize().ExitStatus, 0);
+  EXPECT_EQ(ReadFile("elsewhere/victim").size(), 16u + 68u);
+  ASSERT_EQ(chmod(Dir().c_str(), 0755), 0);
 }
 
 // The replacement is private while it is written, and takes the mode (and, where allowed, the

@@ -94,42 +94,35 @@ TEST(GameScores, PositionAtTheDepthWithTheSideAsTheGameHadIt) {
       {51, 9, TSide::White},  // the final position
       {30, 9, TSide::White},  // the game ended with more empty squares: its final position
   };
-  for (const TPass pass : {TPass::Analysis, TPass::Export}) {
-    const TGameRead read = ReadGame(game, pass);
-    ASSERT_TRUE(read.Replay.Complete);
-    EXPECT_EQ(read.Turn, pass == TPass::Export ? TSymmetry::ReflectA8H1 : TSymmetry::Identity);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::to_string(c.Depth) + (pass == TPass::Export ? " turned" : ""));
-      TBoard board = StandardStart;
-      TSide side = TSide::Black;
-      const std::vector<TSquare> moves = MovesOf("d3c3b3d2e1d6d7e3f4");
-      for (size_t move = 0; move < size_t(c.Moves); ++move) {
-        PlayMove(board, CellOf(side), Opponent(CellOf(side)), moves[move]);
-        side = OtherSide(side);
-      }
-      const TGameScores scores = ScoresOfGame(read, c.Depth);
-      ASSERT_TRUE(scores.Solvable);
-      EXPECT_EQ(scores.Mover, c.Mover);
-      EXPECT_EQ(scores.StandardBlack, 64);
-      uint64_t mover = 0, opponent = 0;
-      for (int bit = 0; bit < 64; ++bit) {
-        const TCell cell = board[size_t(10 * (bit / 8 + 1) + bit % 8 + 1)];
-        if (cell == CellOf(c.Mover)) mover |= uint64_t{1} << bit;
-        if (cell == CellOf(OtherSide(c.Mover))) opponent |= uint64_t{1} << bit;
-      }
-      // The turned moves give the same position, seen through the same symmetry.
-      EXPECT_EQ(CanonicalKey(scores.Position), CanonicalKey({mover, opponent}));
-      if (pass == TPass::Analysis) {
-        EXPECT_EQ(scores.Position.Mover, mover);
-        EXPECT_EQ(scores.Position.Opponent, opponent);
-      }
+  const TGameRead read = ReadGame(game);
+  ASSERT_TRUE(read.Replay.Complete);
+  EXPECT_EQ(read.ToF5, TSymmetry::ReflectA8H1);  // the moves stay as played
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Depth));
+    TBoard board = StandardStart;
+    TSide side = TSide::Black;
+    const std::vector<TSquare> moves = MovesOf("d3c3b3d2e1d6d7e3f4");
+    for (size_t move = 0; move < size_t(c.Moves); ++move) {
+      PlayMove(board, CellOf(side), Opponent(CellOf(side)), moves[move]);
+      side = OtherSide(side);
     }
+    const TGameScores scores = ScoresOfGame(read, c.Depth);
+    ASSERT_TRUE(scores.Solvable);
+    EXPECT_EQ(scores.Mover, c.Mover);
+    EXPECT_EQ(scores.StandardBlack, 64);
+    uint64_t mover = 0, opponent = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+      const TCell cell = board[size_t(10 * (bit / 8 + 1) + bit % 8 + 1)];
+      if (cell == CellOf(c.Mover)) mover |= uint64_t{1} << bit;
+      if (cell == CellOf(OtherSide(c.Mover))) opponent |= uint64_t{1} << bit;
+    }
+    EXPECT_EQ(scores.Position.Mover, mover);
+    EXPECT_EQ(scores.Position.Opponent, opponent);
   }
   // A pass tag after the move: White was to move there, and passed.
   const TGameRead passed = ReadGame(
       "GM[Othello]TY[8]BO[8 *O------ -------- -------- -------- -------- -------- -------- "
-      "-------- O]W[PA]B[c1]",
-      TPass::Analysis);
+      "-------- O]W[PA]B[c1]");
   const TGameScores afterPass = ScoresOfGame(passed, 61);
   EXPECT_EQ(afterPass.Mover, TSide::White);
   EXPECT_EQ(afterPass.Position.Mover, 0u);  // White was wiped out by c1
@@ -141,8 +134,7 @@ TEST(GameScores, PositionAtTheDepthWithTheSideAsTheGameHadIt) {
   EXPECT_EQ(start.Position.Opponent, 0x1u);
   // A square that is neither empty nor a disc: nothing the solver can play.
   const TGameRead odd = ReadGame("GM[Othello]TY[8]BO[8 x------- -------- -------- ---O*--- "
-                                 "---*O--- -------- -------- -------- *]B[d3]",
-                                 TPass::Analysis);
+                                 "---*O--- -------- -------- -------- *]B[d3]");
   EXPECT_FALSE(ScoresOfGame(odd, 20).Solvable);
 }
 

@@ -242,11 +242,8 @@ TEST(PlayerFileReading, PlayerZeroMustBeTheUnknownPlayer) {
 }
 
 TEST(GameDatabase, RecordBytes) {
-  PlayerTable table = SeededTable();
-  RegisterPlayer(table, "alice");
-  RegisterPlayer(table, "bob");
   TGameInfo game;
-  game.BlackName = "ALICE";  // found ignoring case
+  game.BlackName = "alice";
   game.WhiteName = "bob";
   game.BlackDiscs = 40;
   game.MoveCount = 3;
@@ -254,26 +251,21 @@ TEST(GameDatabase, RecordBytes) {
                 TSquare{99}};  // what normalisation leaves after the moves is not written
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
-  WriteGameRecord(file, table, game);
+  WriteGameRecord(file, game, 1, 2);
   ASSERT_EQ(bytes.size(), 68u);
   EXPECT_EQ(Hex(bytes.substr(0, 11)), "00 00 01 00 02 00 28 28 38 40 21");
   EXPECT_EQ(bytes.substr(11), std::string(57, '\0'));
-  EXPECT_EQ(PlayerCount(table), 3);
 }
 
-TEST(GameDatabase, AFullGameAndNamesTheTableDidNotHold) {
-  PlayerTable table = SeededTable();
+TEST(GameDatabase, AFullGameAndLargeNumbers) {
   TGameInfo game;
-  game.BlackName = "new";
-  game.WhiteName = "NEW";
   game.MoveCount = 60;
   for (int i = 0; i < 60; ++i) game.Moves[static_cast<size_t>(i)] = TSquare(11 + i);
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
-  WriteGameRecord(file, table, game);
-  EXPECT_EQ(Hex(bytes.substr(0, 6)), "00 00 01 00 01 00");
+  WriteGameRecord(file, game, 0x1234, 0xFFFE);
+  EXPECT_EQ(Hex(bytes.substr(0, 6)), "00 00 34 12 FE FF");
   EXPECT_EQ(static_cast<uint8_t>(bytes[67]), 70);
-  EXPECT_EQ(PlayerName(table, 1), "new");
 }
 
 class FullDiskTest : public TempDirTest {};

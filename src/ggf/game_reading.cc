@@ -1,12 +1,11 @@
 #include "ggf/game_reading.h"
 
-#include "game/normalize.h"
 #include "ggf/board_text.h"
 #include "ggf/game_text.h"
 
 namespace wthorize {
 
-TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line) {
+TGameRead ReadGame(std::string_view gameText, uint64_t line) {
   TGameRead read;
   read.Line = line;
   read.Text = gameText;
@@ -16,12 +15,7 @@ TGameRead ReadGame(std::string_view gameText, TPass pass, uint64_t line) {
   TSide sideToMove = TSide::Black;
   ParseBoard(GetTag(gameText, "BO"), sideToMove, start);
   read.Replay = ReplayMoves(gameText, start, sideToMove, read.Game);
-  if (pass == TPass::Export && read.Replay.Complete) {
-    const TSquare first = read.Game.Moves[0];
-    read.Turned = first != F5;
-    read.Normalized = NormalizeGame(read.Game);
-    if (read.Normalized) read.Turn = *SymmetryToF5(first);
-  }
+  if (read.Replay.Complete) read.ToF5 = SymmetryToF5(read.Game.Moves[0]);
   return read;
 }
 

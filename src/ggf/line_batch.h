@@ -78,15 +78,15 @@ struct TBatchProgress {
 // game for which onRead returns false; a later call goes on from there. Throws what onRead
 // throws, nothing else.
 template <typename OnRead>
-void ReadBatchGames(TBatchProgress& progress, std::string_view text, TPass pass, OnRead&& onRead);
+void ReadBatchGames(TBatchProgress& progress, std::string_view text, OnRead&& onRead);
 
 // Implementation.
 
 template <typename OnRead>
-void ReadBatchGames(TBatchProgress& progress, std::string_view text, TPass pass, OnRead&& onRead) {
+void ReadBatchGames(TBatchProgress& progress, std::string_view text, OnRead&& onRead) {
   TGameRead read;
   for (;;) {
-    while (NextGameRead(progress.Cutter, pass, progress.Lines, read))
+    while (NextGameRead(progress.Cutter, progress.Lines, read))
       if (!onRead(read)) return;
     if (progress.Next >= text.size()) return;
     size_t end = text.find('\n', progress.Next);

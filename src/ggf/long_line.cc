@@ -28,6 +28,7 @@ void HoldTextByte(TLongLineCutter& cutter, char byte) {
   } else {
     held[cutter.RunStart] = held[cutter.RunStart + 1];
     held[cutter.RunStart + 1] = byte;
+    cutter.Shortened = true;
   }
 }
 
@@ -39,6 +40,7 @@ void HoldTextRun(TLongLineCutter& cutter, std::string_view run) {
   }
   // Outside brackets: the run's last two bytes, with what the current run held before.
   if (run.size() >= 2) {
+    cutter.Shortened |= held.size() - cutter.RunStart + run.size() > 2;
     held.resize(cutter.RunStart);
     held.append(run.substr(run.size() - 2));
     return;

@@ -30,11 +30,19 @@ struct TLongLineCutter {
   TGrowableBytes Held;                // the text being cut, its runs outside brackets cut short
   size_t RunStart = 0;            // where the current run outside brackets starts in Held
   bool InBrackets = false;
-  std::vector<std::string> Waiting;  // texts closed before any "(;": handed on at the line's end
+  bool Shortened = false;  // a run of the text being cut was cut short
+  struct TWaitingText {
+    std::string Text;
+    bool Shortened = false;
+  };
+  std::vector<TWaitingText> Waiting;  // texts closed before any "(;": handed on at the line's end
 };
 
-// Feeds the next piece of the line; calls onText(std::string_view) for each game text that is
-// certain (possibly empty texts are not handed on). The text is valid during the call only.
+// Feeds the next piece of the line; calls onText(std::string_view text, bool shortened) for each
+// game text that is certain (empty texts are not handed on); `shortened` when a run of it was cut
+// short, so that its bytes are not the line's own (they read alike; it is set too when the last
+// run before the ";)" has two bytes or more, as the ";" is held before it is known to close).
+// The text is valid during the call only.
 template <typename OnText>
 void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onText);
 
@@ -81,16 +89,17 @@ void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onTe
       cutter.Held.clear();
       cutter.RunStart = 0;
       cutter.InBrackets = false;
+      cutter.Shortened = false;
       continue;
     }
     if (previous == ';' && byte == ')') {
       // A text closed. Before any "(;" it waits (it may yet be empty); after one it is certain.
       // A ";" that also closed a "(;" just before leaves the text empty.
       if (cutter.Mode == TMode::NoOpen) {
-        cutter.Waiting.emplace_back(ClosedText(cutter));
+        cutter.Waiting.push_back({std::string(ClosedText(cutter)), cutter.Shortened});
       } else if (!cutter.Held.empty()) {
         const std::string_view text = ClosedText(cutter);
-        if (!text.empty()) onText(text);
+        if (!text.empty()) onText(text, cutter.Shortened);
       }
       cutter.Mode = TMode::RestStart;
       cutter.Previous = 0;
@@ -103,6 +112,7 @@ void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onTe
       cutter.Held.clear();
       cutter.RunStart = 0;
       cutter.InBrackets = false;
+      cutter.Shortened = false;
       continue;
     }
     HoldTextByte(cutter, byte);
@@ -111,8 +121,8 @@ void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onTe
 
 template <typename OnText>
 void EndLongLine(TLongLineCutter& cutter, OnText&& onText) {
-  for (const std::string& text : cutter.Waiting)
-    if (!text.empty()) onText(std::string_view(text));
+  for (const TLongLineCutter::TWaitingText& waiting : cutter.Waiting)
+    if (!waiting.Text.empty()) onText(std::string_view(waiting.Text), waiting.Shortened);
   cutter = TLongLineCutter();
 }
 

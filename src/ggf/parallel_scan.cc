@@ -59,7 +59,6 @@ struct TBatchQueue {
 // alone has it (the reader filling it, a worker reading its games, the commit).
 struct TScanPipeline {
   TLineBatcher& Batcher;
-  const TPass Pass;
   const size_t BatchBytes;
   // Games read ahead of a batch, the rest at its commit: as many as take up a batch's size, so
   // that a batch of many tiny games (or a line of thousands) holds no more. Not more for a long
@@ -86,9 +85,8 @@ struct TScanPipeline {
   // Started by the reader alone and joined after it; reserved, so that it never moves.
   std::vector<std::thread> WorkerThreads;
 
-  TScanPipeline(TLineBatcher& batcher, TPass pass, unsigned jobs, size_t batchBytes)
+  TScanPipeline(TLineBatcher& batcher, unsigned jobs, size_t batchBytes)
       : Batcher(batcher),
-        Pass(pass),
         BatchBytes(batchBytes),
         GamesAhead(std::max<size_t>(1, batchBytes / sizeof(TGameRead))),
         Workers(jobs),
@@ -115,12 +113,12 @@ struct TScanPipeline {
 };
 
 // Reads the games of a batch ahead of its commit, up to `limit`.
-void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
+void ReadAhead(TScanBatch& batch, size_t limit) noexcept {
   try {
     batch.Games.clear();
     if (batch.Lines.Piece) return;  // cut at its commit, in order with the other pieces
     batch.Games.reserve(limit);     // the only allocation: below, nothing can throw
-    ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, [&](const TGameRead& read) {
+    ReadBatchGames(batch.Progress, batch.Lines.Text(), [&](const TGameRead& read) {
       batch.Games.push_back(read);
       return batch.Games.size() < limit;
     });
@@ -132,13 +130,14 @@ void ReadAhead(TScanBatch& batch, TPass pass, size_t limit) noexcept {
 // The effects of one batch, in order: the games read ahead, the rest read now, then the failure
 // that ended the input after its lines; for a piece of a long line, the games it closes.
 // Returns whether the input ends with it.
-bool CommitBatch(TScanBatch& batch, TPass pass, const TGameSink& sink, int32_t& count,
+bool CommitBatch(TScanBatch& batch, const TGameSink& sink, int32_t& count,
                  uint64_t& linesBefore, TLongLineCutter& longLine) {
   if (batch.Lines.Piece) {
     if (batch.Lines.FirstPiece) ++linesBefore;  // the long line is counted at its first piece
     TGameRead read;
-    const auto onText = [&](std::string_view text) {
-      ReadGameText(text, pass, linesBefore, read);
+    const auto onText = [&](std::string_view text, bool shortened) {
+      ReadGameText(text, linesBefore, read);
+      read.TextShortened = shortened;
       sink(read);
       if (read.Replay.Complete) ++count;
     };
@@ -154,7 +153,7 @@ bool CommitBatch(TScanBatch& batch, TPass pass, const TGameSink& sink, int32_t& 
     };
     for (TGameRead& read : batch.Games) commit(read);
     if (batch.Failure) std::rethrow_exception(batch.Failure);
-    ReadBatchGames(batch.Progress, batch.Lines.Text(), pass, commit);
+    ReadBatchGames(batch.Progress, batch.Lines.Text(), commit);
     linesBefore += batch.Progress.Lines;
   }
   if (batch.Lines.Failure) std::rethrow_exception(batch.Lines.Failure);
@@ -203,7 +202,7 @@ void RunWorker(TScanPipeline& pipeline) noexcept {
     TScanBatch* batch = pipeline.Unread.Pop();
     --pipeline.Idle;
     lock.unlock();
-    ReadAhead(*batch, pipeline.Pass, pipeline.GamesAhead);
+    ReadAhead(*batch, pipeline.GamesAhead);
     lock.lock();
     ++pipeline.Idle;
     batch->Done = true;
@@ -297,7 +296,7 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
     if (!pipeline.InOrder.Empty() && pipeline.InOrder.Front()->Done) {
       TScanBatch* batch = pipeline.InOrder.Pop();
       lock.unlock();
-      const bool last = CommitBatch(*batch, pipeline.Pass, sink, count, linesBefore, longLine);
+      const bool last = CommitBatch(*batch, sink, count, linesBefore, longLine);
       TrimLineBatch(batch->Lines, pipeline.BatchBytes);
       lock.lock();
       pipeline.Bytes -= batch->Charged;
@@ -309,7 +308,7 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
     if (pipeline.Started == 0 && !pipeline.Unread.Empty()) {
       TScanBatch* batch = pipeline.Unread.Pop();
       lock.unlock();
-      ReadAhead(*batch, pipeline.Pass, pipeline.GamesAhead);
+      ReadAhead(*batch, pipeline.GamesAhead);
       lock.lock();
       batch->Done = true;
       continue;
@@ -320,11 +319,11 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
 
 }  // namespace
 
-int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& sink, unsigned jobs,
+int32_t ScanGgfInputParallel(TInputStream& input, const TGameSink& sink, unsigned jobs,
                              size_t batchBytes) {
-  if (jobs <= 1) return ScanGgfInput(input, pass, sink);
+  if (jobs <= 1) return ScanGgfInput(input, sink);
   TLineBatcher batcher(input, std::max<size_t>(1, batchBytes));
-  TScanPipeline pipeline(batcher, pass, jobs, batcher.BatchBytes);
+  TScanPipeline pipeline(batcher, jobs, batcher.BatchBytes);
   TScanBatch* batch = TakeFreeBatch(pipeline);
   if (!batch) throw std::bad_alloc();
   int32_t count = 0;
@@ -340,7 +339,7 @@ int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& s
         return CommitInOrder(pipeline, sink, count, linesBefore, longLine);
       threads = false;  // not even the reader: all on this thread
     }
-    if (CommitBatch(*batch, pass, sink, count, linesBefore, longLine)) return count;
+    if (CommitBatch(*batch, sink, count, linesBefore, longLine)) return count;
     ResetBatch(*batch);
   }
 }

@@ -34,7 +34,7 @@ inline constexpr size_t ParallelBatchBytes = size_t{256} << 10;
 
 // ScanGgfInput with `jobs` threads at work; `jobs` <= 1 is ScanGgfInput itself, with no thread
 // started. `batchBytes` (at least 1) sets the size of a batch (tests make it tiny).
-int32_t ScanGgfInputParallel(TInputStream& input, TPass pass, const TGameSink& sink, unsigned jobs,
+int32_t ScanGgfInputParallel(TInputStream& input, const TGameSink& sink, unsigned jobs,
                              size_t batchBytes = ParallelBatchBytes);
 
 }  // namespace wthorize

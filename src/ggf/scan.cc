@@ -6,10 +6,10 @@
 
 namespace wthorize {
 
-void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read) {
+void ReadGameText(std::string_view game, uint64_t line, TGameRead& read) {
   const TGameKind kind = ClassifyGame(game);
   if (kind == TGameKind::Standard) {
-    read = ReadGame(game, pass, line);
+    read = ReadGame(game, line);
   } else {
     read = TGameRead();
     read.Kind = kind;
@@ -17,7 +17,7 @@ void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& r
   }
 }
 
-bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read) {
+bool NextGameRead(TGameCutter& cutter, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
   while (!cutter.Rest.empty()) {
     const std::string_view game = NextGame(cutter, &noMoreGames);
@@ -28,7 +28,7 @@ bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& rea
     // the reading in place (4% a move measured by the replay guard).
     const TGameKind kind = ClassifyGame(game);
     if (kind == TGameKind::Standard) {
-      read = ReadGame(game, pass, line);
+      read = ReadGame(game, line);
     } else {
       read = TGameRead();
       read.Kind = kind;
@@ -40,27 +40,28 @@ bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& rea
   return false;
 }
 
-int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line) {
+int32_t ScanGgfLine(std::string_view text, const TGameSink& sink, uint64_t line) {
   int32_t count = 0;
   TGameCutter cutter(text);
   TGameRead read;
-  while (NextGameRead(cutter, pass, line, read)) {
+  while (NextGameRead(cutter, line, read)) {
     sink(read);
     if (read.Replay.Complete) ++count;
   }
   return count;
 }
 
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink, size_t longLine) {
+int32_t ScanGgfInput(TInputStream& input, const TGameSink& sink, size_t longLine) {
   int32_t count = 0;
   uint64_t line = 0;
-  auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, pass, sink, ++line); };
+  auto onLine = [&](std::string_view text) { count += ScanGgfLine(text, sink, ++line); };
   // A line too long to gather: its texts as the long-line cutter finds them.
   TLongLineCutter cutter;
   bool lineStarted = false;
   TGameRead read;
-  auto onText = [&](std::string_view text) {
-    ReadGameText(text, pass, line, read);
+  auto onText = [&](std::string_view text, bool shortened) {
+    ReadGameText(text, line, read);
+    read.TextShortened = shortened;
     sink(read);
     if (read.Replay.Complete) ++count;
   };

@@ -23,20 +23,20 @@ inline constexpr size_t LongLineBytes = size_t{1} << 20;
 // `longLine` tiny). Does not open or close the input. Throws RunFailure when the input cannot be
 // read, and passes on what the sink throws (a line cut piece by piece has handed on the games it
 // closed before a read that fails).
-int32_t ScanGgfInput(TInputStream& input, TPass pass, const TGameSink& sink,
+int32_t ScanGgfInput(TInputStream& input, const TGameSink& sink,
                      size_t longLine = LongLineBytes);
 
 // The game texts of line number `line` (from 1); returns the number of complete games.
-int32_t ScanGgfLine(std::string_view text, TPass pass, const TGameSink& sink, uint64_t line = 0);
+int32_t ScanGgfLine(std::string_view text, const TGameSink& sink, uint64_t line = 0);
 
 // Reads one non-empty game text into `read`: the standard game read with ReadGame, any other
 // with its kind only. Does not throw.
-void ReadGameText(std::string_view game, TPass pass, uint64_t line, TGameRead& read);
+void ReadGameText(std::string_view game, uint64_t line, TGameRead& read);
 
 // Reads the next non-empty game text of the line whose rest `cutter` holds into `read`: the
 // standard game read with ReadGame, any other with its kind only. Returns false, and leaves the
 // rest empty, once the line holds no further game. The cutter is all the state there is, so a
 // line can be read partly in one place and finished in another. Does not throw.
-bool NextGameRead(TGameCutter& cutter, TPass pass, uint64_t line, TGameRead& read);
+bool NextGameRead(TGameCutter& cutter, uint64_t line, TGameRead& read);
 
 }  // namespace wthorize

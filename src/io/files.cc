@@ -45,13 +45,26 @@ int OpenForWriting(const std::string& path, bool exclusive) {
   return fd;
 }
 
+// Whether the link `path` (`info` its lstat) is one the kernel would not follow for this
+// user under fs.protected_symlinks: in a sticky directory that everyone may write (/tmp), a
+// link of another user than this one or the directory's owner. Resolved by hand, the link would
+// lead a run in such a directory to replace any file that its owner chose.
+bool IsProtectedLink(const std::string& path, const struct stat& info) {
+  struct stat directory;
+  if (stat(DirectoryOf(path).c_str(), &directory) != 0) return false;
+  const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+  return shared && info.st_uid != geteuid() && info.st_uid != directory.st_uid;
+}
+
 // The final target of `name` when it is a symbolic link (a link to a link is followed to its
-// end; a dangling link names the file it would create), else `name` itself.
+// end; a dangling link names the file it would create), else `name` itself. A link that leads
+// round in a loop, or one not to be followed (IsProtectedLink), is where it stops.
 std::string ResolveLinks(const std::string& name) {
   std::string path = name;
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (IsProtectedLink(path, info)) return path;
     std::string target(4096, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return path;
@@ -149,9 +162,9 @@ bool IsWrittenInPlace(const std::string& path) {
 TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   const std::string target = ResolveLinks(std::string(name));
   // Links that lead round in a loop name no file: renaming over the last one would put the
-  // output in the place of a link of the loop.
+  // output in the place of a link of the loop. Nor is another user's link in /tmp followed.
   if (struct stat info; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    FailFile(where, "creating", name, ELOOP);
+    FailFile(where, "creating", name, IsProtectedLink(target, info) ? EACCES : ELOOP);
   if (IsWrittenInPlace(target)) {
     TOutputFile file = CreateOutputFile(name, where);
     file.Where = std::string(where);

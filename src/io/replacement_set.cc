@@ -16,6 +16,7 @@
 
 #include "io/failure.h"
 #include "io/stop_request.h"
+#include "io/unique_fd.h"
 
 namespace wthorize {
 
@@ -287,6 +288,37 @@ void RemoveLeftovers(const std::string& directory) {
   }
 }
 
+// Whether `temporary` is a name that CreateReplacement gives a replacement of `target`:
+// "TARGET.xxxxxx.wthorize-tmp", beside it.
+bool IsTemporaryOf(const std::string& temporary, const std::string& target) {
+  return !target.empty() && target.front() == '/' &&
+         temporary.size() == target.size() + 7 + TemporarySuffix.size() &&
+         temporary.compare(0, target.size(), target) == 0 && IsTemporaryName(temporary);
+}
+
+// The bytes of the journal `path` into `text`; false when there is none. Only a journal that
+// this user's run wrote is ended: one planted by another user of a shared directory (or a link
+// in its place) could name any file to be renamed or removed, so the run fails, touching
+// nothing.
+bool ReadOwnJournal(const std::string& path, std::string& text, std::string_view where) {
+  TUniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info;
+  if (!fd.IsOpen() && errno == ENOENT) return false;
+  if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_uid != geteuid())
+    throw RunFailure(FailureKind::InputOutput, FileAction(where, "reading", path),
+                     "It is not a commit journal of this user",
+                     path + " is not a commit journal of this user, so the commit it tells of is "
+                            "not ended; nothing was changed");
+  char block[4096];
+  for (ssize_t n; (n = read(fd.Get(), block, sizeof block)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailFileCall(where, "reading", path);
+    text.append(block, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 [[noreturn]] void FailSameFile(std::string_view where, const std::string& name,
                                const std::string& other) {
   throw RunFailure(FailureKind::InputOutput, FileAction(where, "creating", name),
@@ -342,13 +374,16 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
   // A journal may name directories beyond these; they are locked as well before it is ended.
   for (size_t d = 0; d < prepared.Lock.Directories().size(); ++d) {
     const std::string journal = JournalIn(prepared.Lock.Directories()[d]);
-    std::ifstream in(journal, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    std::string text;
+    if (!ReadOwnJournal(journal, text, where)) continue;
     std::vector<TJournalEntry> entries;
-    if (!ReadJournal(bytes.str(), entries)) {
-      RemoveJournal(journal);  // cut short before any rename: the temporary files go below
+    bool shaped = ReadJournal(text, entries);
+    for (const TJournalEntry& entry : entries)
+      shaped = shaped && IsTemporaryOf(entry.Temporary, entry.Target);
+    if (!shaped) {
+      // Cut short before any rename (the temporary files go below), or naming files that no
+      // commit replaces, which are not touched.
+      RemoveJournal(journal);
       continue;
     }
     for (const TJournalEntry& entry : entries)

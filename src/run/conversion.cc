@@ -18,6 +18,7 @@
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
+#include "othello/symmetry.h"
 #include "run/game_scores.h"
 #include "run/game_year.h"
 #include "wthor/game_database.h"
@@ -42,8 +43,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  // Read as the export pass reads: complete games turned to f5.
-  ScanGgfInputParallel(stream, TPass::Export, sink, jobs, state.Options->Hooks.BatchBytes);
+  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -250,19 +250,34 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   WriteErrorNow(Shown(line) + "\n");
 }
 
+// A complete game as its record stores it: the moves turned by the symmetry that brings the
+// first to f5, where one does (else as played, and the report says so).
+TGameInfo RecordedGame(const TGameRead& game) {
+  TGameInfo recorded = game.Game;
+  if (game.ToF5) TransformMoves(recorded.Moves, *game.ToF5);
+  return recorded;
+}
+
+struct TPlayerNumbers {
+  uint16_t Black, White;
+};
+
+// Registers both names of `game`, black first, and gives the numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
+  const int32_t black = RegisterPlayer(players, game.BlackName);
+  const int32_t white = RegisterPlayer(players, game.WhiteName);
+  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+}
+
 // The record of a complete game whose scores change before it is written: the standard rule's
 // score, and the theoretical score solved in the solving stage or taken as it is. The file it
 // goes to is chosen now, in input order.
-void WriteScoredRecord(TConversionState& state, const TGameRead& game) {
+void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
   TOutputFile* file = nullptr;
   WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
-  if (!file) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
-  TWthorGameRecord record = GameRecordOf(state.Players, game.Game);
+  if (!file) return;
+  TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
@@ -305,53 +320,34 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     FailMoveText(game.Replay.BadMove);
   }
   if (options && options->SolveOnly) return;
-  // A game met before, byte for byte, has had all its effects: its names are registered.
-  const bool duplicate =
-      game.Replay.Complete && options && options->Unique && !state.Written.Insert(game.Text);
+  // A game met before, byte for byte, has had all its effects: its names are registered. A text
+  // whose bytes a long line made shorter is never taken for another (nothing is lost).
+  const bool duplicate = game.Replay.Complete && options && options->Unique &&
+                         !game.TextShortened && !state.Written.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
-  // Both names are registered, black first, as the game is met; a complete game's record then
-  // names them by those numbers (WriteGameRecord registers, which finds them).
-  if (!game.Replay.Complete) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  // Both names are registered, black first, as the game is met, whether its record is written
+  // or not (a database that cannot be made or written included); a complete game's record names
+  // them by those numbers.
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
-  if (!game.Normalized && state.Read) ++state.Read->Unturned;
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-    return;
-  }
+  if (!game.ToF5 && state.Read) ++state.Read->Unturned;
+  if (state.WriteFailure) return;
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
-    return WriteScoredRecord(state, game);
-  WriteDatabase(state,
-                [&] { WriteGameRecord(RecordsFileOf(state, game), state.Players, game.Game); });
-  // A database of its year that could not be made or written: the names still count.
-  if (state.WriteFailure) {
-    RegisterPlayer(state.Players, game.Game.BlackName);
-    RegisterPlayer(state.Players, game.Game.WhiteName);
-  }
+    return WriteScoredRecord(state, game, numbers);
+  WriteDatabase(state, [&] {
+    WriteGameRecord(RecordsFileOf(state, game), RecordedGame(game), numbers.Black, numbers.White);
+  });
 }
 
-TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
-                         const TRunOptions& options) {
-  // A cache that cannot be used ends the run before anything is read.
-  std::optional<TSolveCache> cache;
-  if (options.TheoreticalDepth > 0 && !options.SolveCache.empty())
-    cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
-  TConversionState state;
-  state.Options = &options;
-  TRunPlace place;  // where the run is, also when the caller does not ask
-  state.Place = options.Place ? options.Place : &place;
-  state.Players = options.InitialPlayers
-                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
-                      : StartingPlayerTable(options.Hooks.PlayerLimit);
-  // One run at a time writes into the outputs' directories; a commit that a killed run left
-  // half done is finished first, and its temporary files are removed. With ByYear each database
-  // is made when the first game of its year is met, in the working directory, which the name
-  // of the one for the games without a date locks.
+namespace {
+
+// One run at a time writes into the outputs' directories; a commit that a killed run left half
+// done is finished first, and its temporary files are removed. With ByYear each database is made
+// when the first game of its year is met, in the working directory, which the name of the one
+// for the games without a date locks.
+TPreparedOutputs LockOutputs(const TRunOptions& options, const TOutputs& outputs) {
   std::vector<std::string> outputNames;
   if (options.ByYear)
     outputNames.push_back(GameDatabaseNameOf(options.Year.value_or(0)));
@@ -359,69 +355,51 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
     outputNames.push_back(DatabaseName(options));
   if (!outputs.Players) outputNames.push_back(PlayersName(options));
   if (options.Tournament && !outputs.Tournament) outputNames.push_back(TournamentFileName);
-  const TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
+  TPreparedOutputs prepared = PrepareOutputs(outputNames, Where);
   ReportInterruptedCommit(prepared);
-  if (!options.ByYear)
-    state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
-                                      : CreateReplacement(DatabaseName(options), Where);
-  ConsoleLine("Analysing GGS databases (8x8 standard)");
-  const std::vector<TInput> inputs = list();
-  TProgress progress;
-  const TProgressClearing clearing(progress);
-  if (options.Progress) {
-    progress.On = true;
-    StartProgress(progress, TotalBytes(inputs), 1);
-    state.Progress = &progress;
-  }
-  std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
-  // The count is not known before every input has been read: 0 until the end.
-  if (!options.ByYear) {
-    SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
-    if (!state.Spooled)
-      WriteDatabase(state, [&] {
-        WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
-      });
-  }
-  std::optional<TSolvingStage> solving;
-  if (options.TheoreticalDepth > 0) {
-    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
-                    [&](const TWthorGameRecord& record, TOutputFile& file) {
-                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
-                    });
-    state.Solving = &*solving;
-    progress.Solving = true;
-    progress.SolveStart = std::chrono::steady_clock::now();
-  }
-  std::vector<TInputRead> reads;
-  reads.reserve(inputs.size());
-  TRunResult result;
-  const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
-  if (cache) cache->Commit();
-  ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(total) +
-              " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Analysis, total, state.Players);
-  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
-  const int32_t exported = PrintExportLines(state, inputs, reads);
-  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
-  ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TPass::Export, exported, state.Players);
+  return prepared;
+}
+
+// The database's header, its count 0 until the end (the count is not known before every input
+// has been read), or the spool that gathers the records of a database that cannot be rewritten.
+void StartDatabase(TConversionState& state) {
+  const TRunOptions& options = *state.Options;
+  SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
+  if (!state.Spooled)
+    WriteDatabase(state, [&] {
+      WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
+    });
+}
+
+// The headers' counts in place and the records flushed: the databases to commit.
+std::vector<TOutputFile*> FinishDatabases(TConversionState& state, int32_t exported) {
+  const TRunOptions& options = *state.Options;
   std::vector<TOutputFile*> databases;
-  if (options.ByYear) {
-    for (auto& [year, database] : state.YearDatabases) {
-      FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
-                     HeaderDepth(options));
-      FlushGameRecords(database.File);
-      databases.push_back(&database.File);
-      ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
-                  " games");
-    }
-  } else {
+  if (!options.ByYear) {
     FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
                    HeaderDepth(options));
     FlushGameRecords(state.Database);
     databases.push_back(&state.Database);
+    return databases;
   }
+  for (auto& [year, database] : state.YearDatabases) {
+    FinishDatabase(database.File, database.Spool, database.Spooled, database.Count, year,
+                   HeaderDepth(options));
+    FlushGameRecords(database.File);
+    databases.push_back(&database.File);
+    ConsoleLine("     " + GameDatabaseNameOf(year) + ": " + std::to_string(database.Count) +
+                " games");
+  }
+  return databases;
+}
+
+// The player file (and the tournament file) beside the databases, the warning of names that did
+// not fit, and the commit of every output. Only a run that got this far replaces the old
+// outputs, all of them together: a player file is of no use without the database whose numbers
+// it names. Returns how many names did not fit.
+int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
+                      std::vector<TOutputFile*> committed) {
+  const TRunOptions& options = *state.Options;
   const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
   if (outputs.Players) {
@@ -441,20 +419,78 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   }
   const int32_t beyond = PlayersBeyondLimit(state.Players);
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
-  // Only a run that got this far replaces the old outputs, all of them together: a player
-  // file is of no use without the database whose numbers it names.
-  std::vector<TOutputFile*> committed = databases;
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
   CommitReplacements(committed);
-  ClearProgress(progress);
-  if (options.Stats != TStatsFormat::None) {
-    std::vector<std::string> names;
-    for (const TInput& input : inputs) names.push_back(input.Name);
-    const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
-    WriteErrorNow(options.Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
-                                                      : StatsTable(names, counts, players));
+  return beyond;
+}
+
+void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs,
+                const std::vector<TGameCounts>& counts, int32_t beyond) {
+  std::vector<std::string> names;
+  for (const TInput& input : inputs) names.push_back(input.Name);
+  const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+  WriteErrorNow(state.Options->Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
+                                                           : StatsTable(names, counts, players));
+}
+
+}  // namespace
+
+TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
+                         const TRunOptions& options) {
+  // A cache that cannot be used ends the run before anything is read.
+  std::optional<TSolveCache> cache;
+  if (options.TheoreticalDepth > 0 && !options.SolveCache.empty())
+    cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
+  TConversionState state;
+  state.Options = &options;
+  TRunPlace place;  // where the run is, also when the caller does not ask
+  state.Place = options.Place ? options.Place : &place;
+  state.Players = options.InitialPlayers
+                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
+                      : StartingPlayerTable(options.Hooks.PlayerLimit);
+  const TPreparedOutputs prepared = LockOutputs(options, outputs);
+  if (!options.ByYear)
+    state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
+                                      : CreateReplacement(DatabaseName(options), Where);
+  ConsoleLine("Analysing GGS databases (8x8 standard)");
+  const std::vector<TInput> inputs = list();
+  TProgress progress;
+  const TProgressClearing clearing(progress);
+  if (options.Progress) {
+    progress.On = true;
+    StartProgress(progress, TotalBytes(inputs), 1);
+    state.Progress = &progress;
   }
+  std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
+  if (!options.ByYear) StartDatabase(state);
+  std::optional<TSolvingStage> solving;
+  if (options.TheoreticalDepth > 0) {
+    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
+                    [&](const TWthorGameRecord& record, TOutputFile& file) {
+                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
+                    });
+    state.Solving = &*solving;
+    progress.Solving = true;
+    progress.SolveStart = std::chrono::steady_clock::now();
+  }
+  std::vector<TInputRead> reads;
+  reads.reserve(inputs.size());
+  TRunResult result;
+  const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
+  if (cache) cache->Commit();
+  ClearProgress(progress);
+  ConsoleLine("Exporting #" + std::to_string(total) +
+              " GGS games (8x8 standard) to WTHOR database");
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
+  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
+  ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
+  const int32_t beyond = CommitOutputs(state, outputs, FinishDatabases(state, exported));
+  ClearProgress(progress);
+  if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);
   return result;
 }
 

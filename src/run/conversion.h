@@ -63,6 +63,9 @@ struct TOutputs {
   std::string* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
+// The two sections of the report: the analysis lines of the inputs, then the export lines.
+enum class TSection : uint8_t { Analysis, Export };
+
 // What tests and fuzz targets change or look at in a run, apart from the options a user has:
 // a run that leaves them as they are runs as the program does.
 struct TRunHooks {
@@ -72,7 +75,7 @@ struct TRunHooks {
   std::function<void()> AfterAnalysisLines;
   // Called after each section's closing line ("Exporting #", the exported total) with its total
   // and the player table as it then stands (fuzzing: what the outputs alone do not show).
-  std::function<void(TPass, int32_t total, const PlayerTable&)> AfterPass;
+  std::function<void(TSection, int32_t total, const PlayerTable&)> AfterPass;
 };
 
 struct TRunOptions {
@@ -150,10 +153,10 @@ struct TConversionState {
 };
 
 // The effects of one game, in input order: a standard game's names are registered, and a
-// complete one's record written (and counted for an E5 line when its moves could not be turned
-// to f5). A game whose move text cannot be read throws the failed number conversion, or with
-// KeepGoing is passed over (named on standard error). This is where a stage between a game read
-// and its record belongs: the game is read and turned, its record not yet written.
+// complete one's record written with its moves turned to start at f5 (and counted for an E5 line
+// when no symmetry does that). A game whose move text cannot be read throws the failed number
+// conversion, or with KeepGoing is passed over (named on standard error). This is where a stage
+// between a game read and its record belongs: the game is read, its record not yet written.
 void CommitGame(TConversionState& state, const TGameRead& game);
 
 // How a complete run went: the inputs that KeepGoing passed over.

@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "othello/replay_board.h"
-#include "othello/symmetry.h"
 
 namespace wthorize {
 
@@ -27,7 +26,7 @@ TGameScores ScoresOfGame(const TGameRead& read, int depth) {
   TSide mover = read.Replay.StartSide;
   for (int slot = 0; slot < read.Game.MoveCount && empties() > depth; ++slot) {
     const TSide side = (read.Replay.WhiteMoves >> slot & 1) != 0 ? TSide::White : TSide::Black;
-    ReplayMove(board, side, TransformSquare(read.Game.Moves[size_t(slot)], read.Turn));
+    ReplayMove(board, side, read.Game.Moves[size_t(slot)]);
     mover = OtherSide(side);
   }
   const size_t own = mover == TSide::Black ? 0 : 1;

@@ -29,7 +29,7 @@ struct TGameScores {
 // Black's score by the standard rule for a final position of these counts.
 uint8_t StandardBlackScore(int black, int white, int empty);
 
-// The scores of a complete game (`read.Replay.Complete`); the moves may be turned (read.Turn).
+// The scores of a complete game (`read.Replay.Complete`), from its moves as played.
 TGameScores ScoresOfGame(const TGameRead& read, int depth);
 
 }  // namespace wthorize

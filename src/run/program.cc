@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -69,6 +71,45 @@ std::string OutputProblem(const TCommandLine& line) {
   return "";
 }
 
+// The names of the outputs known before the run (not the databases of --by-year).
+std::vector<std::string> KnownOutputNames(const TCommandLine& line) {
+  std::vector<std::string> names;
+  if (!line.ByYear)
+    names.push_back(!line.Database.empty() ? line.Database
+                    : line.Year            ? GameDatabaseNameOf(*line.Year)
+                                           : std::string(GameDatabaseName));
+  names.push_back(line.Players.empty() ? std::string(PlayerFileName) : line.Players);
+  if (line.Tournament) names.push_back(TournamentFileName);
+  return names;
+}
+
+// The path of the file that `name` leads to, links followed; "" when there is none.
+std::string RealPathOf(const std::string& name) {
+  char* resolved = realpath(name.c_str(), nullptr);
+  const std::string path = resolved ? resolved : "";
+  std::free(resolved);
+  return path;
+}
+
+// An output that is one of the inputs (--database=a.ggf, or a link to it) would put a database
+// in the place of the GGS archive it is read from: refused before anything is written. (A hard
+// link of an input is another name: replacing it leaves the input as it is.)
+void RefuseInputsThatAreOutputs(const TCommandLine& line, const std::vector<TInput>& inputs) {
+  for (const std::string& output : KnownOutputNames(line)) {
+    struct stat written;
+    if (stat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) continue;
+    const std::string replaced = RealPathOf(output);
+    for (const TInput& input : inputs) {
+      if (input.Text || RealPathOf(input.Name) != replaced) continue;
+      throw RunFailure(FailureKind::InputOutput,
+                       FileAction("the conversion run", "creating", output),
+                       "It is the input " + Quoted(input.Name),
+                       output + " is the input " + input.Name +
+                           ", which an output cannot replace; nothing was changed");
+    }
+  }
+}
+
 // The inputs of the run, with their lines on standard error: repeats of one named file, archives
 // beside their plain files, archives that a listing without -z leaves out, no input at all.
 std::vector<TInput> ListInputs(const TCommandLine& line) {
@@ -91,6 +132,7 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
                     (leftOut == 1 ? " compressed archive" : " compressed archives") +
                     " (*.ggf.gz, *.ggf.bz2, *.ggf.xz) not read: -z reads them\n");
   }
+  RefuseInputsThatAreOutputs(line, inputs);
   if (!line.Unique)
     for (const auto& [archive, plain] : ArchivesBesidePlainFiles(inputs))
       WriteErrorNow("wthorize: " + Shown(archive) + " and " + Shown(plain) +

@@ -56,7 +56,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
                                 ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                                 : OpenInputStream(input.Name, ScanWhere, input.Compression);
       if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-      ScanGgfInputParallel(stream, TPass::Analysis, sink, options.Jobs);
+      ScanGgfInputParallel(stream, sink, options.Jobs);
       CloseInputStream(stream, ScanWhere);
     } catch (const RunFailure& failure) {
       // As a conversion does: with KeepGoing the positions read before the failure are solved.

@@ -35,8 +35,8 @@ void CountGame(TGameCounts& counts, const TGameRead& game, bool duplicate) {
   ++(game.Replay.Complete ? counts.Complete : counts.Incomplete);
   counts.NoSquareMove += !game.Replay.AllSquares;
   if (game.Replay.Complete) {
-    counts.Turned += game.Normalized && game.Turned;
-    counts.NotTurned += !game.Normalized;
+    counts.Turned += game.ToF5 && game.Game.Moves[0] != F5;
+    counts.NotTurned += !game.ToF5;
   }
 }
 

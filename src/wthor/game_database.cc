@@ -45,14 +45,9 @@ TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
   return record;
 }
 
-void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game) {
-  AppendGameRecord(database, GameRecordOf(players, game));
-}
-
-TWthorGameRecord GameRecordOf(PlayerTable& players, const TGameInfo& game) {
-  const uint16_t black = PlayerNumber(players, RegisterPlayer(players, game.BlackName));
-  const uint16_t white = PlayerNumber(players, RegisterPlayer(players, game.WhiteName));
-  return EncodeGameRecord(game, black, white);
+void WriteGameRecord(TOutputFile& database, const TGameInfo& game, uint16_t blackNumber,
+                     uint16_t whiteNumber) {
+  AppendGameRecord(database, EncodeGameRecord(game, blackNumber, whiteNumber));
 }
 
 void AppendGameRecord(TOutputFile& database, const TWthorGameRecord& record) {

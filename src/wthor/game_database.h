@@ -12,7 +12,6 @@
 #include "game/game_info.h"
 #include "io/files.h"
 #include "wthor/layout.h"
-#include "wthor/player_table.h"
 
 namespace wthorize {
 
@@ -40,14 +39,13 @@ void RewriteGameCount(TOutputFile& database, int32_t count);
 TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
                                   uint16_t whiteNumber);
 
-// Gathers the record of `game`, with its names' numbers from `players`. A name that the table
-// does not hold yet (the input changed after the analysis pass) is registered first, black
-// before white, so that the record names a player the player file will list.
-void WriteGameRecord(TOutputFile& database, PlayerTable& players, const TGameInfo& game);
+// Gathers the record of `game` naming its players by the numbers given (the run's player table
+// gives them).
+void WriteGameRecord(TOutputFile& database, const TGameInfo& game, uint16_t blackNumber,
+                     uint16_t whiteNumber);
 
-// The two halves of WriteGameRecord, for a record that changes before it is written: the record
-// with its names' numbers (registered as there), and the gathering of a record.
-TWthorGameRecord GameRecordOf(PlayerTable& players, const TGameInfo& game);
+// Gathers a record made before (EncodeGameRecord), for a record that changes before it is
+// written.
 void AppendGameRecord(TOutputFile& database, const TWthorGameRecord& record);
 
 }  // namespace wthorize
