@@ -40,7 +40,9 @@ using namespace wthorize;
 // file of 20,000 games), busy with other builds: 0.72-0.73 with the flip loop as it should be,
 // 0.95-0.96 with the stalled table load (0.57-0.78 and 0.95-0.97 when the plain loop was timed by
 // the wall clock). The bound lies between. Since the replay was split for solving, ReplayMove
-// is a function of its own and the ratio is 0.75-0.79, the planted stall making no difference.
+// was a function of its own and the ratio 0.75-0.79, the planted stall making no difference;
+// with NextGameRead flattened the flip loop is in place again: 0.70-0.75 (0.72-0.77 without, in
+// turns on a busy machine), the stall 0.94-0.95.
 constexpr double DefaultBound = 0.85;
 
 struct TPlainGame {

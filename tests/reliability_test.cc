@@ -471,6 +471,44 @@ TEST_F(CommitTest, AJournalCutShortIsDroppedWithTheTemporaryFiles) {
 
 // A journal names files to be renamed and removed: only one that this user's run wrote, about
 // temporary files beside their outputs, is ended. One planted in the directory changes nothing.
+// A directory or a link planted where the lock file goes fails the run, which names it.
+// The earlier release's temporary files had fixed names beside the two fixed outputs; a
+// ".tmp" file beside an output named otherwise is the user's and stays.
+TEST_F(CommitTest, OnlyTheEarlierReleasesTemporaryFilesAreRemoved) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  WriteFile("GGS_2002.wtb.tmp", "half a database");
+  WriteFile("mine.wtb.tmp", "the user's own");
+  WriteFile("players.tmp", "the user's own too");
+  EXPECT_EQ(RunWthorize({"--database=mine.wtb", "--players=players"}).ExitStatus, 0);
+  EXPECT_EQ(ReadFile("mine.wtb.tmp"), "the user's own");
+  EXPECT_EQ(ReadFile("players.tmp"), "the user's own too");
+  EXPECT_EQ(RunWthorize().ExitStatus, 0);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("GGS_2002.wtb.tmp")));
+}
+
+TEST_F(CommitTest, AnEntryInThePlaceOfTheLockFileIsNamed) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  char* resolved = realpath(Dir().c_str(), nullptr);
+  const std::string lock = std::string(resolved ? resolved : Dir().c_str()) + "/.wthorize.lock";
+  std::free(resolved);
+  const struct {
+    const char* Reason;
+    std::function<void()> Plant;
+  } cases[] = {
+      {"Is a directory", [&] { ASSERT_EQ(mkdir(lock.c_str(), 0755), 0); }},
+      {"Too many levels of symbolic links", [&] { ASSERT_EQ(symlink("a.ggf", lock.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(lock);
+    c.Plant();
+    const TProgramResult result = RunWthorize();
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Stderr, "wthorize: cannot create " + lock + ": " + c.Reason + "\n");
+    EXPECT_EQ(Pair(), (TPair{OldDatabase, OldPlayers}));
+  }
+  std::filesystem::remove(lock);
+}
+
 TEST_F(CommitTest, AJournalThatNoRunOfThisUserWroteIsNotEnded) {
   ASSERT_EQ(mkdir(PathOf("elsewhere").c_str(), 0777), 0);
   char* resolved = realpath(Dir().c_str(), nullptr);

@@ -17,7 +17,12 @@ void ReadGameText(std::string_view game, uint64_t line, TGameRead& read) {
   }
 }
 
-bool NextGameRead(TGameCutter& cutter, uint64_t line, TGameRead& read) {
+// Flattened: ReplayMove has a second caller (the solver's scores), so link-time optimisation no
+// longer inlines it as a function called once, and the program's inlining budget runs out before
+// the small string_view calls of the reading; everything the game loop calls is put in place
+// here instead (3-4% a move by the replay guard, about 600 instructions a game). The rare moves
+// stay out of line: PlayOnCells is noinline.
+[[gnu::flatten]] bool NextGameRead(TGameCutter& cutter, uint64_t line, TGameRead& read) {
   bool noMoreGames = false;
   while (!cutter.Rest.empty()) {
     const std::string_view game = NextGame(cutter, &noMoreGames);

@@ -75,6 +75,8 @@ void TOutputLock::Add(const std::string& directory, std::string_view output,
       lock.Reset(open(path.c_str(), O_RDONLY | Flags));
       if (!lock.IsOpen()) errno = EACCES;  // the directory's reason, not the missing file's
     }
+    // A directory or a link in the lock file's place is named itself: the output is not at fault.
+    if (!lock.IsOpen() && (errno == EISDIR || errno == ELOOP)) FailFileCall(where, "creating", path);
     if (!lock.IsOpen()) FailFileCall(where, "creating", output);
     const int fd = lock.Get();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -392,6 +392,10 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
   }
   for (const std::string& directory : prepared.Lock.Directories()) RemoveLeftovers(directory);
   for (const TOutputIdentity& identity : identities) {
+    // Only the two fixed outputs of the earlier release had such a file: "notes.tmp" beside
+    // an output named "notes" is the user's own.
+    const std::string base = BaseNameOf(identity.Path);
+    if (base != "GGS_2002.wtb" && base != "GGS.JOU") continue;
     struct stat info;
     const std::string legacy = identity.Path + ".tmp";
     if (!identity.InPlace && lstat(legacy.c_str(), &info) == 0 && S_ISREG(info.st_mode))
