@@ -127,28 +127,6 @@ std::string FailureOf(TCompression kind, std::string_view file, const TFeeding& 
 const TFeeding kWholeMiBs{{kMiB}, kMiB};
 const TFeeding kMixedSizes{{1, 2, 3, 4093, 65537, kMiB, 7}, 65536 - 5};
 
-TEST(CompressionOfName, ByTheEndingIgnoringAsciiCase) {
-  const struct {
-    std::string_view Name;
-    TCompression Kind;
-  } cases[] = {
-      {"games.ggf.gz", TCompression::Gzip},     {"GAMES.GGF.GZ", TCompression::Gzip},
-      {"dir/Games.Ggf.gZ", TCompression::Gzip}, {"x.ggf.bz2", TCompression::Bzip2},
-      {"X.GGF.BZ2", TCompression::Bzip2},       {"x.ggf.xz", TCompression::Xz},
-      {"x.GGF.Xz", TCompression::Xz},           {".ggf.xz", TCompression::Xz},
-      {"games.ggf", TCompression::None},        {"games.gz", TCompression::None},
-      {"games.ggfgz", TCompression::None},      {"games.ggf.gz.part", TCompression::None},
-      {"games.ggf.tar.gz", TCompression::None}, {"games.ggf.bz", TCompression::None},
-      {"games.ggf.lzma", TCompression::None},   {"games.ggf.z", TCompression::None},
-      {"ggf.gz", TCompression::None},           {"", TCompression::None},
-      {"games.ggf.gz ", TCompression::None},    {"games.ggf\xC7gz", TCompression::None},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(wthorize::CompressionOfName(c.Name), c.Kind) << c.Name;
-    EXPECT_EQ(wthorize::IsCompressedGgfName(c.Name), c.Kind != TCompression::None) << c.Name;
-  }
-}
-
 static_assert(!std::is_copy_constructible_v<wthorize::TDecompressor>);
 static_assert(std::is_nothrow_move_constructible_v<wthorize::TDecompressor>);
 

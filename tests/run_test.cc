@@ -234,6 +234,28 @@ TEST(Stats, ColumnsAsWideAsTheirFiguresAndTheSameAsJson) {
             "\"players\":5,\"players_not_written\":2}\n");
 }
 
+TEST(CompressionOfName, ByTheEndingIgnoringAsciiCase) {
+  const struct {
+    std::string_view Name;
+    TCompression Kind;
+  } cases[] = {
+      {"games.ggf.gz", TCompression::Gzip},     {"GAMES.GGF.GZ", TCompression::Gzip},
+      {"dir/Games.Ggf.gZ", TCompression::Gzip}, {"x.ggf.bz2", TCompression::Bzip2},
+      {"X.GGF.BZ2", TCompression::Bzip2},       {"x.ggf.xz", TCompression::Xz},
+      {"x.GGF.Xz", TCompression::Xz},           {".ggf.xz", TCompression::Xz},
+      {"games.ggf", TCompression::None},        {"games.gz", TCompression::None},
+      {"games.ggfgz", TCompression::None},      {"games.ggf.gz.part", TCompression::None},
+      {"games.ggf.tar.gz", TCompression::None}, {"games.ggf.bz", TCompression::None},
+      {"games.ggf.lzma", TCompression::None},   {"games.ggf.z", TCompression::None},
+      {"ggf.gz", TCompression::None},           {"", TCompression::None},
+      {"games.ggf.gz ", TCompression::None},    {"games.ggf\xC7gz", TCompression::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompressionOfName(c.Name), c.Kind) << c.Name;
+    EXPECT_EQ(IsCompressedGgfName(c.Name), c.Kind != TCompression::None) << c.Name;
+  }
+}
+
 TEST(Inputs, CompressionByTheFirstBytes) {
   using namespace std::string_literals;
   EXPECT_EQ(CompressionOfBytes("\x1f\x8b\x08"), TCompression::Gzip);

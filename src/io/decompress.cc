@@ -269,16 +269,6 @@ TStep Step(TDecoderState& state, std::string_view input, char* out, size_t capac
 
 }  // namespace
 
-TCompression CompressionOfName(std::string_view name) {
-  if (EndsWithIgnoringAsciiCase(name, ".ggf.gz")) return TCompression::Gzip;
-  if (EndsWithIgnoringAsciiCase(name, ".ggf.bz2")) return TCompression::Bzip2;
-  if (EndsWithIgnoringAsciiCase(name, ".ggf.xz")) return TCompression::Xz;
-  return TCompression::None;
-}
-
-bool IsCompressedGgfName(std::string_view name) {
-  return CompressionOfName(name) != TCompression::None;
-}
 
 void TDecoderStateDeleter::operator()(TDecoderState* state) const noexcept {
   EndLibrary(*state);

@@ -18,7 +18,7 @@
 //   Truncated gzip stream                       the file ends inside a stream (or is empty)
 // (the same with bzip2 and xz); a library out of memory throws std::bad_alloc.
 //
-//   TDecompressor decompressor = StartDecompressor(CompressionOfName(name), where);
+//   TDecompressor decompressor = StartDecompressor(TCompression::Gzip, where);
 //   while (size_t raw = ReadBlock(file, rawBlock, kBlock, where)) {
 //     std::string_view input(rawBlock, raw);
 //     size_t decoded;
@@ -38,13 +38,6 @@
 namespace wthorize {
 
 enum class TCompression : uint8_t { None, Gzip, Bzip2, Xz };
-
-// By the ending of the name, ASCII letter case ignored: ".ggf.gz", ".ggf.bz2", ".ggf.xz";
-// anything else is None. Does not allocate.
-TCompression CompressionOfName(std::string_view name);
-
-// Whether the name is that of a compressed GGF archive.
-bool IsCompressedGgfName(std::string_view name);
 
 // The library's stream record and what this side knows of the stream; it stays at one address
 // for its life, as the libraries keep pointers back into it.

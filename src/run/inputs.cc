@@ -28,6 +28,17 @@ std::string_view PlainNameOf(std::string_view name) { return name.substr(0, name
 
 }  // namespace
 
+TCompression CompressionOfName(std::string_view name) {
+  if (EndsWithIgnoringAsciiCase(name, ".ggf.gz")) return TCompression::Gzip;
+  if (EndsWithIgnoringAsciiCase(name, ".ggf.bz2")) return TCompression::Bzip2;
+  if (EndsWithIgnoringAsciiCase(name, ".ggf.xz")) return TCompression::Xz;
+  return TCompression::None;
+}
+
+bool IsCompressedGgfName(std::string_view name) {
+  return CompressionOfName(name) != TCompression::None;
+}
+
 bool MatchesGgf(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".ggf"); }
 
 TCompression CompressionOfBytes(std::string_view first) {

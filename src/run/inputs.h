@@ -12,6 +12,13 @@ namespace wthorize {
 // A name that ends in ".ggf", ASCII letter case ignored.
 bool MatchesGgf(std::string_view name);
 
+// By the ending of the name, ASCII letter case ignored: ".ggf.gz", ".ggf.bz2", ".ggf.xz";
+// anything else is None. Does not allocate.
+TCompression CompressionOfName(std::string_view name);
+
+// Whether the name is that of a compressed GGF archive.
+bool IsCompressedGgfName(std::string_view name);
+
 // The compression whose signature the first bytes of a file show: gzip (1F 8B), bzip2 ("BZh"
 // and a block size digit 1-9) or xz (FD "7zXZ" 00); None for anything else.
 TCompression CompressionOfBytes(std::string_view first);
