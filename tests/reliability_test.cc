@@ -486,6 +486,28 @@ TEST_F(CommitTest, OnlyTheEarlierReleasesTemporaryFilesAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("GGS_2002.wtb.tmp")));
 }
 
+// An output whose name is as long as a directory takes still gets a temporary file beside it,
+// and a killed run's commit of it is finished.
+TEST_F(CommitTest, AnOutputOfTheLongestNameIsReplaced) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  const std::string name = std::string(NAME_MAX - 4, 'd') + ".wtb";
+  ASSERT_EQ(RunWthorize({"--database=" + name}).ExitStatus, 0);
+  EXPECT_EQ(ReadFile(name).size(), 16u + 68u);
+  TRunSetup killed;
+  killed.ExpectSignal = true;
+  killed.InChild = [] {
+    setenv("LD_PRELOAD", COMMIT_FAULTS_LIBRARY, 1);
+    setenv("COMMIT_FAULT", "kill", 1);
+    setenv("COMMIT_FAULT_AT", "5", 1);  // between the journal and its removal
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  };
+  WriteFile("a.ggf", GameLine("a", "b") + GameLine("c", "d"));
+  RunWthorize({"--database=" + name}, killed);
+  RunWthorize({"--database=" + name, "missing.ggf"});
+  EXPECT_EQ(ReadFile(name).size(), 16u + 2 * 68u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf", name}));
+}
+
 TEST_F(CommitTest, AnEntryInThePlaceOfTheLockFileIsNamed) {
   WriteFile("a.ggf", GameLine("a", "b"));
   char* resolved = realpath(Dir().c_str(), nullptr);

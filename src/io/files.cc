@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -175,8 +176,15 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   file.Target = target;
   file.Where = std::string(where);
   // A name of its own for every run: two runs never write into, or remove, each other's file.
+  // The target's name gives up its end where the added part would make it longer than a
+  // directory takes.
+  std::string stem = target;
+  const size_t slash = target.rfind('/');
+  const size_t base = slash == std::string::npos ? target.size() : target.size() - slash - 1;
+  const size_t added = 7 + TemporarySuffix.size();
+  if (base + added > NAME_MAX) stem.resize(stem.size() - (base + added - NAME_MAX));
   for (int attempt = 0; !file.Fd.IsOpen(); ++attempt) {
-    std::string temporary = target + "." + RandomLetters() + std::string(TemporarySuffix);
+    std::string temporary = stem + "." + RandomLetters() + std::string(TemporarySuffix);
     file.Fd.Reset(OpenForWriting(temporary, true));
     if (file.Fd.IsOpen()) {
       file.Temporary = std::move(temporary);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -289,11 +290,13 @@ void RemoveLeftovers(const std::string& directory) {
 }
 
 // Whether `temporary` is a name that CreateReplacement gives a replacement of `target`:
-// "TARGET.xxxxxx.wthorize-tmp", beside it.
+// "TARGET.xxxxxx.wthorize-tmp" beside it, TARGET's name cut short where it is very long.
 bool IsTemporaryOf(const std::string& temporary, const std::string& target) {
-  return !target.empty() && target.front() == '/' &&
-         temporary.size() == target.size() + 7 + TemporarySuffix.size() &&
-         temporary.compare(0, target.size(), target) == 0 && IsTemporaryName(temporary);
+  if (target.empty() || target.front() != '/' || !IsTemporaryName(temporary)) return false;
+  const size_t stem = temporary.size() - 7 - TemporarySuffix.size();
+  return stem > target.rfind('/') + 1 && stem <= target.size() &&
+         temporary.compare(0, stem, target, 0, stem) == 0 &&
+         (stem == target.size() || BaseNameOf(temporary).size() == NAME_MAX);
 }
 
 // The bytes of the journal `path` into `text`; false when there is none. Only a journal that

@@ -1,8 +1,9 @@
 #include "solve/endgame.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -53,9 +54,18 @@ TSolution TEndgameSolver::Solve(const TPosition& position) {
 
 TTranspositionTable::TTranspositionTable(size_t bytes) {
   const size_t buckets = std::bit_floor(std::max<size_t>(bytes / (2 * sizeof(TTableEntry)), 1));
-  Entries_.reset(static_cast<TTableEntry*>(std::calloc(2 * buckets, sizeof(TTableEntry))));
-  if (!Entries_) throw std::bad_alloc();
+  const size_t size = 2 * buckets * sizeof(TTableEntry);
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(memory, size, MADV_HUGEPAGE);  // a request only: without huge pages all the same
+#endif
+  Entries_ = std::unique_ptr<TTableEntry[], TUnmap>(static_cast<TTableEntry*>(memory), {size});
   Mask_ = buckets - 1;
+}
+
+void TTranspositionTable::TUnmap::operator()(TTableEntry* entries) const {
+  munmap(entries, Bytes);
 }
 
 void TTranspositionTable::NextGeneration() {

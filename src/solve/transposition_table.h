@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace wthorize::solve {
@@ -40,11 +39,13 @@ class TTranspositionTable {
   uint16_t Generation() const { return Generation_; }
 
  private:
-  struct TFree {
-    void operator()(TTableEntry* entries) const { std::free(entries); }
+  struct TUnmap {
+    size_t Bytes;
+    void operator()(TTableEntry* entries) const;
   };
-  // Zeroed memory, all entries unused: the pages are mapped when first touched.
-  std::unique_ptr<TTableEntry[], TFree> Entries_;
+  // Zeroed memory, all entries unused: the pages are mapped when first touched, as huge pages
+  // where the system gives them (a probe then rarely misses the address cache).
+  std::unique_ptr<TTableEntry[], TUnmap> Entries_;
   uint64_t Mask_;
   uint16_t Generation_ = 0;
 };
