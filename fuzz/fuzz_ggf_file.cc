@@ -47,7 +47,6 @@ struct TOutcome {
   int32_t Analysed = 0, Exported = 0;
   int32_t PlayersAfterAnalysis = 0, PlayersAfterExport = 0;
   std::string Database, PlayerFile, Console;
-  TRunPlace Place;  // where a failure was met: the line and the move text of the stderr line
 };
 
 TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_t limit,
@@ -57,7 +56,6 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
   options.Hooks.PlayerLimit = limit;
   options.Jobs = jobs;
   options.Hooks.BatchBytes = batchBytes;
-  options.Place = &outcome.Place;
   options.Hooks.AfterPass = [&](TSection section, int32_t total, const PlayerTable& players) {
     const bool analysis = section == TSection::Analysis;
     FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
@@ -105,7 +103,8 @@ std::string ScanTrace(std::string_view bytes, const std::vector<size_t>& cuts, u
 
 bool SameFailure(const std::optional<RunFailure>& a, const std::optional<RunFailure>& b) {
   if (a.has_value() != b.has_value()) return false;
-  return !a || (a->Kind == b->Kind && a->Where == b->Where && a->Message == b->Message);
+  return !a || (a->Kind == b->Kind && a->Where == b->Where && a->Message == b->Message &&
+                 a->Input == b->Input && a->Line == b->Line && a->MoveText == b->MoveText);
 }
 
 bool SameOutcome(const TOutcome& a, const TOutcome& b) {
@@ -113,8 +112,7 @@ bool SameOutcome(const TOutcome& a, const TOutcome& b) {
          a.Analysed == b.Analysed && a.Exported == b.Exported &&
          a.PlayersAfterAnalysis == b.PlayersAfterAnalysis &&
          a.PlayersAfterExport == b.PlayersAfterExport && a.Database == b.Database &&
-         a.PlayerFile == b.PlayerFile && a.Console == b.Console && a.Place.Line == b.Place.Line &&
-         a.Place.MoveText == b.Place.MoveText;
+         a.PlayerFile == b.PlayerFile && a.Console == b.Console;
 }
 
 size_t CountLines(std::string_view text, std::string_view line) {

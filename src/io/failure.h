@@ -5,6 +5,7 @@
 // process exiting). The entry flushes pending output, prints FailureReport and exits 1.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ struct RunFailure : std::exception {
   // words ("cannot create GGS_2002.wtb: Read-only file system"); empty where Where and Message
   // say it.
   std::string Brief;
+  // Where in the run's inputs it arose, added where the run catches it on its way out: the input
+  // being read when it is a failure of that input (its file, or a move text it holds), and for
+  // a move text that cannot be read its line and the text. Empty and 0 otherwise.
+  std::string Input;
+  uint64_t Line = 0;
+  std::string MoveText;
+  // Thrown by a game's effects (a full disk, the solve cache), not by the reading of the input.
+  bool OfEffects = false;
   RunFailure(FailureKind kind, std::string where, std::string message, std::string brief = {});
   const char* what() const noexcept override { return Message.c_str(); }
 };

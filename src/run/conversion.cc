@@ -39,7 +39,7 @@ constexpr uint64_t GamesPerTick = 4096;
 // Its file comes from `ahead`, which decodes the next archives while this one is read.
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
                unsigned jobs) {
-  const TGameSink sink = [&](const TGameRead& game) { CommitGame(state, game); };
+  const TGameSink sink = [&](const TGameRead& game) { CommitGameOf(state, game); };
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
@@ -175,17 +175,18 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     state.Read = &reads.back();
     state.Input = i;
     state.Counts = i < counts.size() ? &counts[i] : nullptr;
-    state.Place->File = input.Name;
+    state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
       ScanInput(state, input, ahead, i, state.Options->Jobs);
-    } catch (const RunFailure& failure) {
+    } catch (RunFailure& failure) {
+      AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
       PassOverInput(state, input, failure);
       ++passedOver;
     }
-    state.Place->File.clear();
+    state.InputName.clear();
     // The input's records are written before its line, as without the solving.
     if (state.Solving) state.Solving->Drain();
     const int32_t count = reads.back().Complete;
@@ -243,7 +244,7 @@ void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
 
 void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
-  std::string line = "wthorize: " + (state.Place ? state.Place->File : std::string()) + ":" +
+  std::string line = "wthorize: " + state.InputName + ":" +
                      std::to_string(game.Line) + ": passed over a game whose move " +
                      Quoted(text, 40) + " cannot be read";
   if (state.Progress) ClearProgress(*state.Progress);
@@ -289,8 +290,21 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNu
 
 }  // namespace
 
+void CommitGameOf(TConversionState& state, const TGameRead& game) {
+  try {
+    CommitGame(state, game);
+  } catch (RunFailure& failure) {
+    if (failure.Kind != FailureKind::NumberConversion) failure.OfEffects = true;
+    throw;
+  }
+}
+
+void AnnotateInputFailure(RunFailure& failure, const std::string& input) {
+  if (!failure.OfEffects) failure.Input = input;
+}
+
 bool IsInputFailure(const RunFailure& failure) {
-  return failure.Kind == FailureKind::InputOutput && failure.Where.rfind(ScanWhere, 0) == 0;
+  return failure.Kind == FailureKind::InputOutput && !failure.Input.empty();
 }
 
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
@@ -313,11 +327,13 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
     if (state.Counts) CountGame(*state.Counts, game);
     if (game.Kind != TGameKind::Standard) return;
     if (options && options->KeepGoing) return PassOverUnreadable(state, game);
-    if (state.Place) {
-      state.Place->Line = game.Line;
-      state.Place->MoveText = std::string(MoveTextBeforeSlash(game.Replay.BadMove));
+    try {
+      FailMoveText(game.Replay.BadMove);
+    } catch (RunFailure& failure) {
+      failure.Line = game.Line;
+      failure.MoveText = std::string(MoveTextBeforeSlash(game.Replay.BadMove));
+      throw;
     }
-    FailMoveText(game.Replay.BadMove);
   }
   if (options && options->SolveOnly) return;
   // A game met before, byte for byte, has had all its effects: its names are registered. A text
@@ -444,8 +460,6 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
     cache.emplace(options.SolveCache, TCacheAccess::ReadWrite);
   TConversionState state;
   state.Options = &options;
-  TRunPlace place;  // where the run is, also when the caller does not ask
-  state.Place = options.Place ? options.Place : &place;
   state.Players = options.InitialPlayers
                       ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
                       : StartingPlayerTable(options.Hooks.PlayerLimit);

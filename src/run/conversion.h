@@ -43,14 +43,6 @@ struct TInput {
   TCompression Compression = TCompression::None;  // a file decoded as it is read
 };
 
-// Where the run is, for the line on standard error that a failure adds: the input being read
-// and, for a move text that cannot be read, its line and the text.
-struct TRunPlace {
-  std::string File;
-  uint64_t Line = 0;
-  std::string MoveText;
-};
-
 // The inputs of a run: listed once, after the "Analysing" line, and each read once.
 using TInputLister = std::function<std::vector<TInput>()>;
 
@@ -97,7 +89,6 @@ struct TRunOptions {
   std::optional<std::string> Tournament;  // also GGS.TRN, naming this tournament 0
   // The player table starts with these names, at their numbers, instead of "???" alone.
   std::optional<std::vector<std::string>> InitialPlayers;
-  TRunPlace* Place = nullptr;  // kept up to date when given
   // 1..30: each record's theoretical score is Black's score after perfect play from the game's
   // position at that many empty squares (run/game_scores.h), and the header's depth is this; 0:
   // the theoretical score is the actual one, at depth 1.
@@ -137,7 +128,7 @@ struct TConversionState {
   TGameCounts* Counts = nullptr;  // the current input's counts (--stats)
   TInputRead* Read = nullptr;     // what the read of the current input found
   TProgress* Progress = nullptr;
-  TRunPlace* Place = nullptr;  // the input being read (RunConversion always sets it)
+  std::string InputName;       // the input being read
   TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
   size_t Input = 0;            // the index of the input being read
   // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
@@ -173,6 +164,14 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs = {},
 // options.TheoreticalDepth into the solve cache options.SolveCache, reading each input once;
 // writes neither output. Prints its own report.
 TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options);
+
+// The effects of a game, as the sink of a scan: a failure they throw is marked as theirs
+// (RunFailure::OfEffects), so that it is never taken for a failure of the input.
+void CommitGameOf(TConversionState& state, const TGameRead& game);
+
+// Adds to a failure met while the input `input` was read the name of that input, when it is a
+// failure of the input (not of the effects) or a move text of it that cannot be read.
+void AnnotateInputFailure(RunFailure& failure, const std::string& input);
 
 // A failure to open, read, decode or close an input itself, which KeepGoing passes over.
 bool IsInputFailure(const RunFailure& failure);

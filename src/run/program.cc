@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
@@ -165,15 +164,14 @@ bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::strin
 // The line on standard error that says why the run failed: where it was reading an input, that
 // input (and the move that cannot be read); else what could not be done, in the operating
 // system's words.
-void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
-  // Only a failure of the input itself: a full disk while a file is read is the database's.
-  const bool ofInput =
-      failure.Kind == FailureKind::NumberConversion || failure.Where.rfind(ScanWhere, 0) == 0;
+void ReportFailureLine(const RunFailure& failure) {
+  // Only a failure of the input itself names it: a full disk while a file is read is the
+  // database's.
   std::string line;
-  if (!place.File.empty() && ofInput) {
-    line = place.File;
-    if (failure.Kind == FailureKind::NumberConversion && place.Line > 0) {
-      line += ":" + std::to_string(place.Line) + ": the move " + Quoted(place.MoveText, 40) +
+  if (!failure.Input.empty()) {
+    line = failure.Input;
+    if (failure.Kind == FailureKind::NumberConversion && failure.Line > 0) {
+      line += ":" + std::to_string(failure.Line) + ": the move " + Quoted(failure.MoveText, 40) +
               " cannot be read: " + failure.Message;
     } else {
       line += ": " + failure.Message;
@@ -186,7 +184,7 @@ void ReportFailureLine(const TRunPlace& place, const RunFailure& failure) {
   WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
-int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlace& place) {
+int Convert(const TInputLister& list, const TRunOptions& options) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
     const TRunResult result =
@@ -210,7 +208,7 @@ int Convert(const TInputLister& list, const TRunOptions& options, const TRunPlac
     shown.Message = Shown(failure.Message);
   }
   WriteConsoleNow(FailureReport(shown));
-  ReportFailureLine(place, failure);
+  ReportFailureLine(failure);
   return ExitFailure;
 }
 
@@ -278,11 +276,9 @@ int RunWthorize(const std::vector<std::string>& args) {
                         "': " + reason);
     options.InitialPlayers = std::move(names);
   }
-  TRunPlace place;
-  options.Place = &place;
   CatchStopSignals();
   const TInputLister list = [&] { return ListInputs(line); };
-  const int status = Convert(list, options, place);
+  const int status = Convert(list, options);
   QuietConsole(false);
   return status;
 }

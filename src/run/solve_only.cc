@@ -22,8 +22,6 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   // KeepGoing are passed over.
   TConversionState state;
   state.Options = &options;
-  TRunPlace place;
-  state.Place = options.Place ? options.Place : &place;
   const std::vector<TInput> inputs = list();
   TProgress progress;
   const TProgressClearing clearing(progress);
@@ -37,18 +35,23 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   TSolvingStage stage(options.Jobs, &cache, state.Progress, {});
   uint64_t total = 0;
   for (const TInput& input : inputs) {
-    state.Place->File = input.Name;
+    state.InputName = input.Name;
     progress.File = input.Name;
     uint64_t positions = 0;
     const TGameSink sink = [&](const TGameRead& game) {
-      CommitGame(state, game);
+      CommitGameOf(state, game);
       if (game.Kind != TGameKind::Standard || game.Replay.Unreadable || !game.Replay.Complete)
         return;
       const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
       if (!scores.Solvable || ShardOf(CanonicalKey(scores.Position), options.Shards) != options.Shard)
         return;
       ++positions;
-      stage.AddPosition(scores.Position);
+      try {
+        stage.AddPosition(scores.Position);
+      } catch (RunFailure& failure) {
+        failure.OfEffects = true;  // the solve cache's, not the input's
+        throw;
+      }
     };
     try {
       TInputStream stream = input.Text
@@ -57,8 +60,9 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
       if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
       ScanGgfInputParallel(stream, sink, options.Jobs);
       CloseInputStream(stream, ScanWhere);
-    } catch (const RunFailure& failure) {
+    } catch (RunFailure& failure) {
       // As a conversion does: with KeepGoing the positions read before the failure are solved.
+      AnnotateInputFailure(failure, input.Name);
       if (!options.KeepGoing || !IsInputFailure(failure)) throw;
       ClearProgress(progress);
       WriteErrorNow("wthorize: " + Shown(input.Name) +
@@ -68,7 +72,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     stage.Drain();
     FinishProgressFile(progress);
     cache.Commit();
-    state.Place->File.clear();
+    state.InputName.clear();
     ClearProgress(progress);
     ConsoleLine("     Solved GGS Database (" + input.Name + "): " + std::to_string(positions) +
                 " positions");
