@@ -43,6 +43,17 @@ void FinishLinesOrPieces(TLineReader& reader, OnLine&& onLine, OnLineEnd&& onLin
 
 // Implementation.
 
+// False once the file has ended; else cuts `block` before its first byte 26, which ends the
+// file.
+inline bool StartBlock(TLineReader& reader, std::string_view& block) {
+  if (reader.Ended) return false;
+  if (const size_t end = block.find('\x1a'); end != std::string_view::npos) {
+    block = block.substr(0, end);
+    reader.Ended = true;
+  }
+  return true;
+}
+
 // Hands on the line whose last bytes, before its LF, are `tail`: `tail` itself when the line
 // lies within the block, else the gathered line.
 template <typename OnLine>
@@ -56,11 +67,7 @@ void EndLine(TLineReader& reader, std::string_view tail, OnLine& onLine) {
 
 template <typename OnLine>
 bool FeedLines(TLineReader& reader, std::string_view block, OnLine&& onLine) {
-  if (reader.Ended) return false;
-  if (const size_t end = block.find('\x1a'); end != std::string_view::npos) {
-    block = block.substr(0, end);
-    reader.Ended = true;
-  }
+  if (!StartBlock(reader, block)) return false;
   for (;;) {
     const size_t lf = block.find('\n');
     if (lf == std::string_view::npos) break;
@@ -82,11 +89,7 @@ void FinishLines(TLineReader& reader, OnLine&& onLine) {
 template <typename OnLine, typename OnPiece, typename OnLineEnd>
 bool FeedLinesOrPieces(TLineReader& reader, std::string_view block, size_t longLine,
                        OnLine&& onLine, OnPiece&& onPiece, OnLineEnd&& onLineEnd) {
-  if (reader.Ended) return false;
-  if (const size_t end = block.find('\x1a'); end != std::string_view::npos) {
-    block = block.substr(0, end);
-    reader.Ended = true;
-  }
+  if (!StartBlock(reader, block)) return false;
   for (;;) {
     const size_t lf = block.find('\n');
     if (reader.InPieces) {

@@ -29,16 +29,7 @@ void ReadGameText(std::string_view game, uint64_t line, TGameRead& read) {
     // Once the rest holds no ";)", every further text would be empty: the line is done.
     if (noMoreGames) break;
     if (game.empty()) continue;
-    // ReadGameText written out: in the loop over a line's games link-time inlining keeps more of
-    // the reading in place (4% a move measured by the replay guard).
-    const TGameKind kind = ClassifyGame(game);
-    if (kind == TGameKind::Standard) {
-      read = ReadGame(game, line);
-    } else {
-      read = TGameRead();
-      read.Kind = kind;
-      read.Line = line;
-    }
+    ReadGameText(game, line, read);  // put in place by the flattening
     return true;
   }
   cutter.Rest = {};

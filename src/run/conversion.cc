@@ -458,8 +458,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   TProgress progress;
   const TProgressClearing clearing(progress);
   if (options.Progress) {
-    progress.On = true;
-    StartProgress(progress, TotalBytes(inputs), 1);
+    StartProgressLine(progress, TotalBytes(inputs));
     state.Progress = &progress;
   }
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);

@@ -103,6 +103,11 @@ void StartProgress(TProgress& progress, uint64_t totalBytes, unsigned passes) {
   progress.Start = progress.PassStart = progress.LastDrawn = std::chrono::steady_clock::now();
 }
 
+void StartProgressLine(TProgress& progress, uint64_t totalBytes) {
+  progress.On = true;
+  StartProgress(progress, totalBytes, 1);
+}
+
 void StartProgressPass(TProgress& progress, std::string_view name, unsigned index) {
   progress.Pass = std::string(name);
   progress.PassIndex = index;

@@ -40,6 +40,9 @@ struct TProgress {
 // Starts the clock: `passes` reads of inputs of `totalBytes` bytes.
 void StartProgress(TProgress& progress, uint64_t totalBytes, unsigned passes);
 
+// The line of a run that shows it (--progress): on, and started over `totalBytes` in one pass.
+void StartProgressLine(TProgress& progress, uint64_t totalBytes);
+
 // The read number `index` (from 0) begins, shown as `name` ("analysing").
 void StartProgressPass(TProgress& progress, std::string_view name, unsigned index);
 

@@ -28,8 +28,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   TProgress progress;
   const TProgressClearing clearing(progress);
   if (options.Progress) {
-    progress.On = true;
-    StartProgress(progress, TotalBytes(inputs), 1);
+    StartProgressLine(progress, TotalBytes(inputs));
     StartProgressPass(progress, "solving", 0);
     progress.Solving = true;
     progress.SolveStart = progress.Start;
