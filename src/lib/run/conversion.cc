@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/normalize.h"
 #include "ggf/move_text.h"
 #include "ggf/parallel_scan.h"
 #include "ggf/scan.h"
@@ -18,7 +19,6 @@
 #include "io/replacement_set.h"
 #include "io/shown.h"
 #include "io/stop_request.h"
-#include "othello/symmetry.h"
 #include "run/game_scores.h"
 #include "run/game_year.h"
 #include "wthor/game_database.h"
@@ -255,7 +255,7 @@ void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
 // first to f5, where one does (else as played, and the report says so).
 TGameInfo RecordedGame(const TGameRead& game) {
   TGameInfo recorded = game.Game;
-  if (game.ToF5) TransformMoves(recorded.Moves, *game.ToF5);
+  NormalizeGame(recorded);  // by the symmetry the reading reported as game.ToF5
   return recorded;
 }
 
