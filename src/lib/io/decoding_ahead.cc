@@ -1,14 +1,19 @@
 #include "io/decoding_ahead.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "io/bzip2_parallel.h"
+#include "io/failure.h"
 #include "io/stream_decoding.h"
 
 namespace wthorize {
@@ -21,6 +26,9 @@ class TDecodingThread final : public TDecodedSource {
  public:
   TDecodingThread(TInputFile file, TCompression kind, std::string_view where, unsigned threads)
       : File(std::move(file)),
+        Kind(kind),
+        ReadWhere(where),
+        Threads(threads),
         Decoding(
             StartStreamDecoding(File, kind, where, DecodedBlockSize, threads, XzThreadMemory)) {
     Decoding.BytesRead = &RawRead;
@@ -40,8 +48,11 @@ class TDecodingThread final : public TDecodedSource {
   }
 
   std::string_view Next() override {
-    if (Inline)
-      return {Blocks[0].get(), DecodeStreamBlock(Decoding, Blocks[0].get(), DecodedBlockSize)};
+    if (Inline) {
+      const size_t size = DecodeNext(Blocks[0].get());
+      if (size > 0) ++Produced;
+      return {Blocks[0].get(), size};
+    }
     std::unique_lock lock(Mutex);
     if (Taken > Released) {
       Released = Taken;
@@ -58,7 +69,11 @@ class TDecodingThread final : public TDecodedSource {
 
  private:
   TInputFile File;
+  TCompression Kind;
+  std::string ReadWhere;
+  unsigned Threads;
   TStreamDecoding Decoding;
+  std::optional<TStreamDecoding> Again;  // the plain decoding that took over
   std::unique_ptr<char[]> Blocks[DecodedBlocksAhead];
   size_t Sizes[DecodedBlocksAhead] = {};
   std::mutex Mutex;
@@ -77,6 +92,37 @@ class TDecodingThread final : public TDecodedSource {
     if (Thread.joinable()) Thread.join();
   }
 
+  // liblzma's threads can stop short of one thread at damage or a cut end: the blocks still in
+  // their hands are dropped with the error, and how many depends on timing. Their failure is
+  // only a doubt, then: the file is read again from its start by the plain decoding, past the
+  // blocks handed out (all of them full), and that decoding gives the bytes before the failure
+  // and the failure itself, as with one job.
+  size_t DecodeNext(char* out) {
+    if (Again) return DecodeStreamBlock(*Again, out, DecodedBlockSize);
+    try {
+      return DecodeStreamBlock(Decoding, out, DecodedBlockSize);
+    } catch (const RunFailure&) {
+      if (Threads < 2) throw;
+    }
+    DecodeAgainPlainly(out);
+    return DecodeStreamBlock(*Again, out, DecodedBlockSize);
+  }
+
+  void DecodeAgainPlainly(char* scratch) {
+    const uint64_t counted = RawRead.load(std::memory_order_relaxed);
+    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(ReadWhere, errno);
+    File.Unread += counted;  // read again up to the size it had when it was opened
+    Again.emplace(StartStreamDecoding(File, Kind, ReadWhere, DecodedBlockSize));
+    Again->BytesRead = &RawRead;
+    Again->Uncounted = counted;
+    // Only this thread (or the reader, when inline) changes Produced.
+    for (uint64_t skipped = 0, handed = Produced * DecodedBlockSize; skipped < handed;) {
+      const size_t size = DecodeStreamBlock(*Again, scratch, DecodedBlockSize);
+      if (size == 0) return;
+      skipped += size;
+    }
+  }
+
   void Run() noexcept {
     try {
       for (;;) {
@@ -88,7 +134,7 @@ class TDecodingThread final : public TDecodedSource {
           slot = Produced % DecodedBlocksAhead;
         }
         // The slot is neither held by the reader nor ready for it: this thread's alone.
-        const size_t size = DecodeStreamBlock(Decoding, Blocks[slot].get(), DecodedBlockSize);
+        const size_t size = DecodeNext(Blocks[slot].get());
         std::lock_guard lock(Mutex);
         if (size == 0) {
           Ended = true;

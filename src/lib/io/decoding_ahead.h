@@ -11,7 +11,8 @@
 // the blocks differ), and a read failure or a damaged stream thrown as that decoding throws it,
 // at the block where it arises, after every byte before it and none after. A bzip2 file whose
 // structure the block cutting cannot vouch for is read again plainly from the start, at the
-// point the reader has reached, so damage is reported in the plain decoder's words.
+// point the reader has reached, so damage is reported in the plain decoder's words; so is an xz
+// file whose threaded decoding fails, since liblzma's threads can stop short of one thread.
 //
 // Memory is bounded per file (DecodingAheadMemory): decoded blocks ahead of the reader and the
 // raw bytes being cut or decoded; never the whole file.

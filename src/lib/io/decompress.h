@@ -58,7 +58,9 @@ struct TDecompressor {
 // With `threads` above 1 an xz file is decoded by liblzma's threads, several blocks at once,
 // where its blocks record their sizes (as `xz -T` writes them), and only while those threads'
 // buffers stay within `threadMemory` bytes; beyond it, or for a file of one block, liblzma
-// decodes on the calling thread. The bytes, and the failures, are those of one thread. The other
+// decodes on the calling thread. The bytes of a whole file are those of one thread; at damage or
+// a cut end the threads may hand out fewer bytes before the failure than one thread does (the
+// decoding ahead, io/decoding_ahead.h, then reads the file again on one thread). The other
 // formats ignore both.
 TDecompressor StartDecompressor(TCompression kind, std::string_view where, unsigned threads = 1,
                                 uint64_t threadMemory = 0);
