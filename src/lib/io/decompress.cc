@@ -291,6 +291,7 @@ size_t Decompress(TDecompressor& decompressor, std::string_view& input, char* ou
                   std::string_view where) {
   TDecoderState& state = *decompressor.State;
   size_t produced = 0;
+  bool waited = false;
   while (produced < capacity) {
     if (state.StreamEnded) {
       if (state.Kind == TCompression::Xz) {
@@ -310,6 +311,12 @@ size_t Decompress(TDecompressor& decompressor, std::string_view& input, char* ou
     if (step.Ended) {
       state.StreamEnded = true;
     } else if (step.Consumed == 0 && step.Produced == 0) {
+      // liblzma's threaded decoder does not wait for its threads in the call after one that
+      // filled the output: one call more, which waits for what they still hold.
+      if (state.Kind == TCompression::Xz && state.Threads > 1 && !waited) {
+        waited = true;
+        continue;
+      }
       break;  // everything is out and the input is used up: the next block is needed
     }
   }
