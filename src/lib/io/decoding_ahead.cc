@@ -92,9 +92,9 @@ class TDecodingThread final : public TDecodedSource {
     if (Thread.joinable()) Thread.join();
   }
 
-  // liblzma's threads can stop short of one thread at damage or a cut end: the blocks still in
-  // their hands are dropped with the error, and how many depends on timing. Their failure is
-  // only a doubt, then: the file is read again from its start by the plain decoding, past the
+  // Where liblzma's threads fail (damage, a cut end), what they handed out before the failure
+  // depends on their timing, not only on the file. Their failure is only a doubt, then, as the
+  // bzip2 cutting's is: the file is read again from its start by the plain decoding, past the
   // blocks handed out (all of them full), and that decoding gives the bytes before the failure
   // and the failure itself, as with one job.
   size_t DecodeNext(char* out) {
