@@ -207,12 +207,8 @@ std::vector<TFormatCase> CheckCases() {
   };
 }
 
-class CheckTest : public FormsTest, public ::testing::WithParamInterface<TFormatCase> {};
-
-TEST_P(CheckTest, ListsTheSameRecordsInEveryFormat) { ExpectFormatCase(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Dump, CheckTest, ::testing::ValuesIn(CheckCases()),
-                         [](const auto& test) { return std::string(test.param.Name); });
+// The test itself is in listing_test.cc.
+INSTANTIATE_TEST_SUITE_P(Checks, FormatTest, ::testing::ValuesIn(CheckCases()), TCaseName());
 
 // ---- The decoding rules on their own ----
 

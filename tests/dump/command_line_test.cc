@@ -147,16 +147,13 @@ std::vector<TCommandCase> CommandLineCases() {
        "{\"number\":0,\"name\":\"???\"}\n{\"number\":1,\"name\":\"Alice\"}\n",
        "",
        0},
-
   };
 }
 
-class CommandLineTest : public DumpTest, public ::testing::WithParamInterface<TCommandCase> {};
+TEST_P(CommandTest, PrintsAndExitsAsExpected) { ExpectCommand(GetParam()); }
 
-TEST_P(CommandLineTest, PrintsAndExitsAsExpected) { ExpectCommand(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Dump, CommandLineTest, ::testing::ValuesIn(CommandLineCases()),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(CommandLine, CommandTest, ::testing::ValuesIn(CommandLineCases()),
+                         TCaseName());
 
 // --help names every column that a listing can have.
 TEST_F(DumpTest, HelpListsTheColumns) {

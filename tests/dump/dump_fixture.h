@@ -152,6 +152,11 @@ struct TCommandCase {
 
 inline void PrintTo(const TCommandCase& c, std::ostream* out) { *out << c.Name; }
 
+// The name of a case as its test's name.
+struct TCaseName {
+  std::string operator()(const auto& test) const { return test.param.Name; }
+};
+
 struct TDumpResult {
   std::string Stdout, Stderr;
   int ExitStatus = -1;
@@ -179,6 +184,9 @@ class DumpTest : public TempDirTest {
     EXPECT_EQ(result.ExitStatus, c.ExitStatus);
   }
 };
+
+// The cases of a command line and its exact output, instantiated by the files that hold them.
+class CommandTest : public DumpTest, public ::testing::WithParamInterface<TCommandCase> {};
 
 // The line of a wrong command line that points to --help.
 inline std::string Usage(const std::string& message) {

@@ -229,4 +229,7 @@ class FormsTest : public DumpTest {
   }
 };
 
+// The cases of files listed in every format, instantiated by the files that hold them.
+class FormatTest : public FormsTest, public ::testing::WithParamInterface<TFormatCase> {};
+
 }  // namespace dump_test

@@ -285,11 +285,8 @@ std::vector<TFormatCase> ListingCases() {
   };
 }
 
-class ListingTest : public FormsTest, public ::testing::WithParamInterface<TFormatCase> {};
+TEST_P(FormatTest, ListsTheSameRecordsInEveryFormat) { ExpectFormatCase(GetParam()); }
 
-TEST_P(ListingTest, ListsTheSameRecordsInEveryFormat) { ExpectFormatCase(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Dump, ListingTest, ::testing::ValuesIn(ListingCases()),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Listing, FormatTest, ::testing::ValuesIn(ListingCases()), TCaseName());
 
 }  // namespace

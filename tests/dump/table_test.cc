@@ -83,12 +83,9 @@ std::vector<TCommandCase> ExactBytesCases() {
   };
 }
 
-class ExactBytesTest : public DumpTest, public ::testing::WithParamInterface<TCommandCase> {};
-
-TEST_P(ExactBytesTest, PrintsAndExitsAsExpected) { ExpectCommand(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Dump, ExactBytesTest, ::testing::ValuesIn(ExactBytesCases()),
-                         [](const auto& test) { return std::string(test.param.Name); });
+// The test itself is in command_line_test.cc.
+INSTANTIATE_TEST_SUITE_P(ExactBytes, CommandTest, ::testing::ValuesIn(ExactBytesCases()),
+                         TCaseName());
 
 // Every byte from 0x20 to 0xFF in names, in every format: UTF-8 of the byte's ISO-8859-1
 // character (its code point is the byte), or the byte itself with --raw and in the C locale.
