@@ -241,7 +241,7 @@ void BM_RunConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_RunConversion)->Unit(benchmark::kMillisecond);
 
-// The read of the archive, with the run's effects of each game (CommitGame), the names already
+// The read of the archive, with the run's effects of each game (TakeGame), the names already
 // met as when a later file meets the players of an earlier one; or the games read alone.
 void BM_ScanGgfInput(benchmark::State& state) {
   const TArchive& archive = Archive();
@@ -250,10 +250,10 @@ void BM_ScanGgfInput(benchmark::State& state) {
   TConversionState run;
   run.Players = StartingPlayerTable();
   run.Database = MemoryOutputFile(&database);
-  const TGameSink commit = [&](const TGameRead& game) { CommitGame(run, game); };
+  const TGameSink take = [&](const TGameRead& game) { TakeGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-  ScanGgfInput(first, commit);
-  const TGameSink sink = effects ? commit : [](const TGameRead&) {};
+  ScanGgfInput(first, take);
+  const TGameSink sink = effects ? take : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
     database.clear();

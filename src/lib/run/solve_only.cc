@@ -39,7 +39,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     progress.File = input.Name;
     uint64_t positions = 0;
     const TGameSink sink = [&](const TGameRead& game) {
-      CommitGameOf(state, game);
+      TakeScannedGame(state, game);
       if (game.Kind != TGameKind::Standard || game.Replay.Unreadable || !game.Replay.Complete)
         return;
       const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);

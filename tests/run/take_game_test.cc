@@ -1,4 +1,4 @@
-// The run's effects of each game read (CommitGame): names registered, records written, the
+// The run's effects of each game read (TakeGame): names registered, records written, the
 // counts of the read; over single game texts and over a scanned text, in memory.
 #include <gtest/gtest.h>
 
@@ -36,16 +36,16 @@ struct MemoryConversion {
   }
   bool Process(std::string_view text) {
     const TGameRead game = ReadGame(text);
-    CommitGame(State, game);
+    TakeGame(State, game);
     return game.Replay.Complete;
   }
   int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, [&](const TGameRead& game) { CommitGame(State, game); });
+    return ScanGgfInput(input, [&](const TGameRead& game) { TakeGame(State, game); });
   }
 };
 
-TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
+TEST(ReadAndTakeGame, RegistersNamesAndWritesTheRecord) {
   MemoryConversion run;
   const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
@@ -65,13 +65,13 @@ TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
   EXPECT_EQ(run.Console.Text, "");
 }
 
-TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
+TEST(ReadAndTakeGame, WithoutABoardTheStandardStartWithBlackToMove) {
   MemoryConversion run;
   EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout));
   EXPECT_TRUE(run.Process(Wipeout));
 }
 
-TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
+TEST(ReadAndTakeGame, AFailedMoveRegistersNoName) {
   MemoryConversion run;
   EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]"), RunFailure);
   EXPECT_EQ(PlayerCount(run.State.Players), 1);
