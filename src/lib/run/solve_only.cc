@@ -31,7 +31,7 @@ void StartSolveProgress(TConversionState& state, TProgress& progress,
 // Returns whether the game gave a position.
 bool AddPositionOf(TConversionState& state, TSolvingStage& stage, const TGameRead& game) {
   const TRunOptions& options = *state.Options;
-  CommitGameOf(state, game);
+  TakeScannedGame(state, game);
   if (game.Kind != TGameKind::Standard || game.Replay.Unreadable || !game.Replay.Complete)
     return false;
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
