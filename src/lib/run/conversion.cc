@@ -146,7 +146,7 @@ inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& ga
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
                            " player names did not fit into " + name + " (at most " +
-                           std::to_string(players.NumberLimit) +
+                           std::to_string(players.NumberLimit()) +
                            " names); their games name player 0 instead!";
   ConsoleLine(text);
   WriteErrorNow("wthorize: " + Shown(text) + "\n");
@@ -261,9 +261,9 @@ struct TPlayerNumbers {
 
 // Registers both names of `game`, black first, and gives the numbers its record names them by.
 TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = RegisterPlayer(players, game.BlackName);
-  const int32_t white = RegisterPlayer(players, game.WhiteName);
-  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+  const int32_t black = players.Register(game.BlackName);
+  const int32_t white = players.Register(game.WhiteName);
+  return {players.Number(black), players.Number(white)};
 }
 
 // The record of a complete game whose scores change before it is written: the standard rule's
@@ -437,7 +437,7 @@ int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& output
       tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
     }
   }
-  const int32_t beyond = PlayersBeyondLimit(state.Players);
+  const int32_t beyond = state.Players.BeyondLimit();
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
@@ -449,7 +449,7 @@ void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs
                 const std::vector<TGameCounts>& counts, int32_t beyond) {
   std::vector<std::string> names;
   for (const TInput& input : inputs) names.push_back(input.Name);
-  const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+  const TPlayerFigures players{state.Players.Count() - beyond, beyond};
   WriteErrorNow(state.Options->Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
                                                            : StatsTable(names, counts, players));
 }
@@ -465,8 +465,8 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   TConversionState state;
   state.Options = &options;
   state.Players = options.InitialPlayers
-                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
-                      : StartingPlayerTable(options.Hooks.PlayerLimit);
+                      ? PlayerTable::Loaded(*options.InitialPlayers, options.Hooks.PlayerLimit)
+                      : PlayerTable(options.Hooks.PlayerLimit);
   const TPreparedOutputs prepared = LockOutputs(options, outputs);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
