@@ -153,14 +153,6 @@ inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& ga
   return OneDatabaseRecordsFile(state);
 }
 
-// The line of an input that KeepGoing passes over from its failure on.
-void ReportPassedOverInput(TConversionState& state, const TInput& input,
-                           const RunFailure& failure) {
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow("wthorize: " + Shown(input.Name) +
-                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
-}
-
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
@@ -215,7 +207,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
-      ReportPassedOverInput(state, input, failure);
+      ReportPassedOverInput(state.Progress, input.Name, failure);
       ++passedOver;
     }
     state.InputName.clear();
@@ -326,6 +318,14 @@ void TakeScannedGame(TConversionState& state, const TGameRead& game) {
     if (failure.Kind != FailureKind::NumberConversion) failure.OfEffects = true;
     throw;
   }
+}
+
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure) {
+  if (progress) ClearProgress(*progress);
+  const char* passed = failure.NotOpened ? ": passed over this input, which cannot be opened: "
+                                         : ": passed over the rest of this input: ";
+  WriteErrorNow("wthorize: " + Shown(input) + passed + Shown(failure.Message) + "\n");
 }
 
 void AnnotateInputFailure(RunFailure& failure, const std::string& input) {

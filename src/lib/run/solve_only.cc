@@ -4,7 +4,6 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
-#include "io/shown.h"
 #include "run/conversion.h"
 #include "run/game_scores.h"
 #include "run/position_key.h"
@@ -66,9 +65,7 @@ uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, const TInp
   } catch (RunFailure& failure) {
     AnnotateInputFailure(failure, input.Name);
     if (!options.KeepGoing || !IsInputFailure(failure)) throw;
-    if (state.Progress) ClearProgress(*state.Progress);
-    WriteErrorNow("wthorize: " + Shown(input.Name) +
-                  ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
+    ReportPassedOverInput(state.Progress, input.Name, failure);
     ++result.InputsPassedOver;
   }
   return positions;
