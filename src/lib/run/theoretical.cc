@@ -119,8 +119,8 @@ void TSolvingStage::Solve(const std::shared_ptr<TTask>& task) {
     try {
       task->Score = Solver_->Solve(task->Position).Score;
     } catch (const TSolveStopped&) {
-      // The flag is set after the signal's number: the fence makes the number seen.
-      std::atomic_thread_fence(std::memory_order_acquire);
+      // The flag is set after the signal's number: read again with acquire, it shows the number.
+      (void)StopRequested.load(std::memory_order_acquire);
       throw RunStopped(StopSignal.load(std::memory_order_relaxed));
     }
     task->Done = true;
