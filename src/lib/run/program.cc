@@ -139,26 +139,20 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
   return inputs;
 }
 
-// The bytes of the player file `path`, read as every input is (a regular file only); false,
-// with the reason, when it cannot be read or is larger than any player file.
-bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+// The names of the player file `path` by number, read as every input is (a regular file only).
+// Throws RunFailure, its message the reason, when it cannot be read, is larger than any player
+// file or is no player file.
+std::vector<std::string> PlayerFileNames(const std::string& path) {
   constexpr std::string_view Where = "--players-from";
   constexpr size_t Largest = 16 + 20 * 65536;
-  try {
-    TInputStream stream = OpenInputStream(path, Where);
-    for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
-      bytes += block;
-      if (bytes.size() > Largest) {
-        reason = "it is larger than any WTHOR player file";
-        return false;
-      }
-    }
-    CloseInputStream(stream, Where);
-  } catch (const RunFailure& failure) {
-    reason = failure.Message;
-    return false;
+  std::string bytes;
+  TInputStream stream = OpenInputStream(path, Where);
+  for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
+    bytes += block;
+    if (bytes.size() > Largest) FailIo(Where, "it is larger than any WTHOR player file");
   }
-  return true;
+  CloseInputStream(stream, Where);
+  return ReadPlayerFileNames(bytes, Where);
 }
 
 // The line on standard error that says why the run failed: where it was reading an input, that
@@ -249,13 +243,14 @@ std::string ChangeDirectories(const std::vector<std::string>& directories) {
 }
 
 // The player table's names of --players-from into `options`; the usage error when they cannot
-// be read, or "".
+// start the table, or "". The player file is named on the command line: one that cannot start
+// the table is a wrong command line, and nothing is converted.
 std::string LoadInitialPlayers(const std::string& path, TRunOptions& options) {
-  std::string bytes, reason;
-  std::vector<std::string> names;
-  if (!ReadPlayerFileBytes(path, bytes, reason) || !ReadPlayerFileNames(bytes, names, reason))
-    return "cannot start the player table from '" + Shown(path) + "': " + reason;
-  options.InitialPlayers = std::move(names);
+  try {
+    options.InitialPlayers = PlayerFileNames(path);
+  } catch (const RunFailure& failure) {
+    return "cannot start the player table from '" + Shown(path) + "': " + failure.Message;
+  }
   return "";
 }
 
