@@ -10,8 +10,9 @@ std::optional<unsigned long> ParseNumber(std::string_view text, unsigned long lo
   unsigned long value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-    if (value > highest) return std::nullopt;  // before it could overflow
+    const auto digit = static_cast<unsigned long>(c - '0');
+    if (digit > highest || value > (highest - digit) / 10) return std::nullopt;  // no overflow
+    value = value * 10 + digit;
   }
   if (value < lowest) return std::nullopt;
   return value;
