@@ -26,7 +26,7 @@ struct TRecord {
 template <TName Name>
 bool Note(TRecord& record, std::string_view argument, std::string&) {
   record.Seen += " " + std::string(Name.View());
-  if (argument.data() != nullptr && !argument.empty()) record.Seen += "=" + std::string(argument);
+  if (!argument.empty()) record.Seen += "=" + std::string(argument);
   return true;
 }
 
@@ -40,8 +40,10 @@ bool Jobs(TRecord& record, std::string_view argument, std::string& error) {
   return true;
 }
 
+// "stats" when no argument is given (null), "stats(...)" with the one given, empty or not.
 bool Stats(TRecord& record, std::string_view argument, std::string&) {
-  record.Seen += " stats(" + std::string(argument) + ")";
+  record.Seen += " stats";
+  if (argument.data() != nullptr) record.Seen += "(" + std::string(argument) + ")";
   return true;
 }
 
@@ -89,9 +91,10 @@ TEST(CommandLineParse, WhatEachSpellingGives) {
       {{"--players", "p", "--players-from=q", "--players-f", "r"},
        "[] players=p players-from=q players-from=r"},  // a whole name is not a prefix
       {{"--stats", "--stats=json", "--st=", "-s", "-sjson"},
-       "[] stats() stats(json) stats() stats() stats(json)"},
-      {{"--stats", "json"}, "[json,] stats()"},  // an optional argument needs '='
-      {{"-s", "json"}, "[json,] stats()"},       // or, short, to be attached
+       "[] stats stats(json) stats() stats stats(json)"},
+      {{"--stats", "json"}, "[json,] stats"},  // an optional argument needs '='
+      {{"-s", "json"}, "[json,] stats"},       // or, short, to be attached
+      {{"--players=", "--players", ""}, "[] players players"},  // given, but empty
       {{"--", "-a", "--beta", "--"}, "[-a,--beta,--,]"},
       {{"-", "-a", "-"}, "[-,-,] alpha"},
       {{"--pro", "--h", "--v"}, "[] progress help version"},

@@ -33,8 +33,10 @@ struct TOptionEntry {
   std::string_view Help;          // the text of its --help line; a '\n' breaks the line there
 };
 
-// Takes the option's argument ("" when it has none, or an optional one is not given) into
-// `record`; false, with the reason in `error`, for a value it cannot take.
+// Takes the option's argument into `record`; false, with the reason in `error`, for a value it
+// cannot take. As getopt_long's optarg, an argument not given (an option without one, or an
+// optional one left out) is null, argument.data() == nullptr; one given is never null, though
+// it may be empty ("--stats=", "--jobs ''").
 template <class TRecord>
 using TApply = bool (*)(TRecord& record, std::string_view argument, std::string& error);
 

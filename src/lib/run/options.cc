@@ -79,6 +79,7 @@ constexpr TOption Options[] = {
    "write the player file to FILE instead of GGS.JOU"},
   {"tournament", 0, TArgument::Required, "NAME",
    [](TCommandLine& l, std::string_view a, std::string& e) {
+     if (a.empty()) return NotEmpty(e, "tournament", "a name");
      if (a.size() > TournamentNameLimit)
        return BadValue(e, "tournament", "a name of at most 25 bytes", a);
      l.Tournament = std::string(a);
@@ -91,7 +92,7 @@ constexpr TOption Options[] = {
    "start the player table from the WTHOR player file FILE (its names keep their numbers)"},
   {"stats", 0, TArgument::Optional, "FORMAT",
    [](TCommandLine& l, std::string_view a, std::string& e) {
-     if (a.empty() || a == "text") {
+     if (a.data() == nullptr || a == "text") {  // null: "--stats" alone
        l.Stats = TStatsFormat::Text;
      } else if (a == "json") {
        l.Stats = TStatsFormat::Json;
