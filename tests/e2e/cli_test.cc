@@ -409,10 +409,11 @@ TEST_F(CommandLineTest, KeepGoingPassesOverInputsThatCannotBeRead) {
       RunWthorize({"-kz", "a.ggf", "missing.ggf", "bad.ggf.gz", "dir.ggf", "c.ggf"});
   EXPECT_EQ(result.ExitStatus, 3);
   EXPECT_EQ(result.Stderr,
-            "wthorize: missing.ggf: passed over the rest of this input: File not found\n"
+            "wthorize: missing.ggf: passed over this input, which cannot be opened: File not "
+            "found\n"
             "wthorize: bad.ggf.gz: passed over the rest of this input: Not in gzip format\n"
-            "wthorize: dir.ggf: passed over the rest of this input: Not a regular file: it is a "
-            "directory\n");
+            "wthorize: dir.ggf: passed over this input, which cannot be opened: Not a regular "
+            "file: it is a directory\n");
   EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);
   EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
   EXPECT_NE(result.Stdout.find("     GGS Database (missing.ggf): 0 games\r\n"), std::string::npos);

@@ -275,8 +275,9 @@ TEST_F(TheoreticalRun, EveryRecordAgainstPlainMinimaxForEveryJobs) {
                               std::to_string(Expected.size()) +
                               " positions of shard 1 of 1: 0 solved, " +
                               std::to_string(Expected.size()) + " found in the solve cache\r\n");
-  EXPECT_EQ(again.Stderr, "wthorize: missing.ggf: passed over the rest of this input: File not "
-                          "found\n");
+  EXPECT_EQ(again.Stderr,
+            "wthorize: missing.ggf: passed over this input, which cannot be opened: File not "
+            "found\n");
 }
 
 TEST_F(TheoreticalRun, EmptiesToTheWinner) {

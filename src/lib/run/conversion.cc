@@ -35,11 +35,11 @@ constexpr std::string_view Where = "the conversion run";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
-// Reads the input with every game's effects; what it found is counted by them (CommitGame).
+// Reads the input with every game's effects; what it found is counted by them (TakeGame).
 // Its file comes from `ahead`, which decodes the next archives while this one is read.
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
                unsigned jobs) {
-  const TGameSink sink = [&](const TGameRead& game) { CommitGameOf(state, game); };
+  const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
@@ -47,7 +47,8 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   CloseInputStream(stream, ScanWhere);
 }
 
-TOutputFile& RecordsFile(TConversionState& state) {
+// The file the records of the one database go to (without ByYear): the database, or its spool.
+TOutputFile& OneDatabaseRecordsFile(TConversionState& state) {
   return state.Spooled ? state.Spool : state.Database;
 }
 
@@ -74,10 +75,10 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
   return state.Options->Year.value_or(0);
 }
 
-// Runs `write` on the database unless a write failed before; holds its failure (see
-// TConversionState::WriteFailure).
+// Runs `write`, a step of writing the databases, unless one failed before; holds its failure
+// (see TConversionState::WriteFailure), so that it is reported where two passes would meet it.
 template <typename Write>
-void WriteDatabase(TConversionState& state, Write&& write) {
+void GuardedWrite(TConversionState& state, Write&& write) {
   if (state.WriteFailure) return;
   try {
     write();
@@ -135,23 +136,17 @@ TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
 
 // The file that takes the record of a complete game (the one database, on the path of every
 // game, apart from the databases by year).
-inline TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& game) {
   if (state.Options && state.Options->ByYear) [[unlikely]]
     return YearRecordsFile(state, game);
-  return RecordsFile(state);
-}
-
-void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow("wthorize: " + Shown(input.Name) +
-                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
+  return OneDatabaseRecordsFile(state);
 }
 
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
                            " player names did not fit into " + name + " (at most " +
-                           std::to_string(players.NumberLimit) +
+                           std::to_string(players.NumberLimit()) +
                            " names); their games name player 0 instead!";
   ConsoleLine(text);
   WriteErrorNow("wthorize: " + Shown(text) + "\n");
@@ -183,7 +178,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
-      PassOverInput(state, input, failure);
+      ReportPassedOverInput(state.Progress, input.Name, failure);
       ++passedOver;
     }
     state.InputName.clear();
@@ -191,8 +186,8 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     if (state.Solving) state.Solving->Drain();
     const int32_t count = reads.back().Complete;
     // The file's records are on the disk before its line: a full disk fails within the file.
-    WriteDatabase(state, [&] {
-      FlushGameRecords(RecordsFile(state));
+    GuardedWrite(state, [&] {
+      FlushGameRecords(OneDatabaseRecordsFile(state));
       for (auto& [year, database] : state.YearDatabases)
         FlushGameRecords(database.Spooled ? database.Spool : database.File);
     });
@@ -242,7 +237,8 @@ void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
   }
 }
 
-void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
+// The line of a game that KeepGoing passes over because a move of it cannot be read.
+void ReportPassedOverGame(TConversionState& state, const TGameRead& game) {
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
   std::string line = "wthorize: " + state.InputName + ":" +
                      std::to_string(game.Line) + ": passed over a game whose move " +
@@ -265,9 +261,9 @@ struct TPlayerNumbers {
 
 // Registers both names of `game`, black first, and gives the numbers its record names them by.
 TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = RegisterPlayer(players, game.BlackName);
-  const int32_t white = RegisterPlayer(players, game.WhiteName);
-  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+  const int32_t black = players.Register(game.BlackName);
+  const int32_t white = players.Register(game.WhiteName);
+  return {players.Number(black), players.Number(white)};
 }
 
 // The record of a complete game whose scores change before it is written: the standard rule's
@@ -276,13 +272,13 @@ TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
 void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
   TOutputFile* file = nullptr;
-  WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
+  GuardedWrite(state, [&] { file = &GameRecordsFile(state, game); });
   if (!file) return;
   TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
-  if (!state.Solving) return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
+  if (!state.Solving) return GuardedWrite(state, [&] { AppendGameRecord(*file, record); });
   if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
   record[RecordTheoreticalScore] = scores.StandardBlack;
   state.Solving->AddReady(record, file);
@@ -290,13 +286,21 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNu
 
 }  // namespace
 
-void CommitGameOf(TConversionState& state, const TGameRead& game) {
+void TakeScannedGame(TConversionState& state, const TGameRead& game) {
   try {
-    CommitGame(state, game);
+    TakeGame(state, game);
   } catch (RunFailure& failure) {
     if (failure.Kind != FailureKind::NumberConversion) failure.OfEffects = true;
     throw;
   }
+}
+
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure) {
+  if (progress) ClearProgress(*progress);
+  const char* passed = failure.NotOpened ? ": passed over this input, which cannot be opened: "
+                                         : ": passed over the rest of this input: ";
+  WriteErrorNow("wthorize: " + Shown(input) + passed + Shown(failure.Message) + "\n");
 }
 
 void AnnotateInputFailure(RunFailure& failure, const std::string& input) {
@@ -319,14 +323,14 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
-void CommitGame(TConversionState& state, const TGameRead& game) {
+void TakeGame(TConversionState& state, const TGameRead& game) {
   ThrowIfStopped();
   const TRunOptions* options = state.Options;
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
   if (game.Kind != TGameKind::Standard || game.Replay.Unreadable) {
     if (state.Counts) CountGame(*state.Counts, game);
     if (game.Kind != TGameKind::Standard) return;
-    if (options && options->KeepGoing) return PassOverUnreadable(state, game);
+    if (options && options->KeepGoing) return ReportPassedOverGame(state, game);
     try {
       FailMoveText(game.Replay.BadMove);
     } catch (RunFailure& failure) {
@@ -339,7 +343,7 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   // A game met before, byte for byte, has had all its effects: its names are registered. A text
   // whose bytes a long line made shorter is never taken for another (nothing is lost).
   const bool duplicate = game.Replay.Complete && options && options->Unique &&
-                         !game.TextShortened && !state.Written.Insert(game.Text);
+                         !game.TextShortened && !state.SeenTexts.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
   // Both names are registered, black first, as the game is met, whether its record is written
@@ -352,8 +356,8 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   if (state.WriteFailure) return;
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
     return WriteScoredRecord(state, game, numbers);
-  WriteDatabase(state, [&] {
-    WriteGameRecord(RecordsFileOf(state, game), RecordedGame(game), numbers.Black, numbers.White);
+  GuardedWrite(state, [&] {
+    WriteGameRecord(GameRecordsFile(state, game), RecordedGame(game), numbers.Black, numbers.White);
   });
 }
 
@@ -382,7 +386,7 @@ void StartDatabase(TConversionState& state) {
   const TRunOptions& options = *state.Options;
   SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
   if (!state.Spooled)
-    WriteDatabase(state, [&] {
+    GuardedWrite(state, [&] {
       WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
     });
 }
@@ -413,8 +417,8 @@ std::vector<TOutputFile*> FinishDatabases(TConversionState& state, int32_t expor
 // not fit, and the commit of every output. Only a run that got this far replaces the old
 // outputs, all of them together: a player file is of no use without the database whose numbers
 // it names. Returns how many names did not fit.
-int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
-                      std::vector<TOutputFile*> committed) {
+int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& outputs,
+                                 std::vector<TOutputFile*> committed) {
   const TRunOptions& options = *state.Options;
   const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
@@ -433,7 +437,7 @@ int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
       tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
     }
   }
-  const int32_t beyond = PlayersBeyondLimit(state.Players);
+  const int32_t beyond = state.Players.BeyondLimit();
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
@@ -445,7 +449,7 @@ void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs
                 const std::vector<TGameCounts>& counts, int32_t beyond) {
   std::vector<std::string> names;
   for (const TInput& input : inputs) names.push_back(input.Name);
-  const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+  const TPlayerFigures players{state.Players.Count() - beyond, beyond};
   WriteErrorNow(state.Options->Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
                                                            : StatsTable(names, counts, players));
 }
@@ -461,8 +465,8 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   TConversionState state;
   state.Options = &options;
   state.Players = options.InitialPlayers
-                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
-                      : StartingPlayerTable(options.Hooks.PlayerLimit);
+                      ? PlayerTable::Loaded(*options.InitialPlayers, options.Hooks.PlayerLimit)
+                      : PlayerTable(options.Hooks.PlayerLimit);
   const TPreparedOutputs prepared = LockOutputs(options, outputs);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
@@ -481,7 +485,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (options.TheoreticalDepth > 0) {
     solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
                     [&](const TWthorGameRecord& record, TOutputFile& file) {
-                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
+                      GuardedWrite(state, [&] { AppendGameRecord(file, record); });
                     });
     state.Solving = &*solving;
     progress.Solving = true;
@@ -501,7 +505,7 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
   ConsoleLine(std::to_string(exported) + " of games have been exported");
   if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
-  const int32_t beyond = CommitOutputs(state, outputs, FinishDatabases(state, exported));
+  const int32_t beyond = WritePlayerFileAndCommit(state, outputs, FinishDatabases(state, exported));
   ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);
   return result;

@@ -184,7 +184,7 @@ void ReportFailureLine(const RunFailure& failure) {
   WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
-int Convert(const TInputLister& list, const TRunOptions& options) {
+int ConvertAndReport(const TInputLister& list, const TRunOptions& options) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
     const TRunResult result =
@@ -278,7 +278,7 @@ int RunWthorize(const std::vector<std::string>& args) {
   }
   CatchStopSignals();
   const TInputLister list = [&] { return ListInputs(line); };
-  const int status = Convert(list, options);
+  const int status = ConvertAndReport(list, options);
   QuietConsole(false);
   return status;
 }

@@ -4,7 +4,6 @@
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
-#include "io/shown.h"
 #include "run/conversion.h"
 #include "run/game_scores.h"
 #include "run/position_key.h"
@@ -39,7 +38,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
     progress.File = input.Name;
     uint64_t positions = 0;
     const TGameSink sink = [&](const TGameRead& game) {
-      CommitGameOf(state, game);
+      TakeScannedGame(state, game);
       if (game.Kind != TGameKind::Standard || game.Replay.Unreadable || !game.Replay.Complete)
         return;
       const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
@@ -64,9 +63,7 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
       // As a conversion does: with KeepGoing the positions read before the failure are solved.
       AnnotateInputFailure(failure, input.Name);
       if (!options.KeepGoing || !IsInputFailure(failure)) throw;
-      ClearProgress(progress);
-      WriteErrorNow("wthorize: " + Shown(input.Name) +
-                    ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
+      ReportPassedOverInput(&progress, input.Name, failure);
       ++result.InputsPassedOver;
     }
     stage.Drain();

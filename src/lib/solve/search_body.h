@@ -3,9 +3,12 @@
 // namespace, so the two builds never share a function.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cstdint>
 
 #include "solve/bitboard.h"
+#include "solve/endgame.h"
 #include "solve/search.h"
 #include "solve/stability.h"
 #include "solve/transposition_table.h"
@@ -34,6 +37,10 @@ constexpr int EtcFrom = 10;
 
 // Larger than every score: "no move tried yet".
 constexpr int NoScore = 66;
+
+// The stop flag is looked at once this many nodes (and look-ahead positions) have passed: a
+// few hundred microseconds of search, a relaxed load each time.
+constexpr uint64_t StopCheckEvery = 4096;
 
 // The four quadrants (a1-d4, e1-h4, a5-d5, e5-h8). An odd number of empty squares in a region
 // gives its last move to the side that enters it first, so moves into odd quadrants go first.
@@ -83,7 +90,8 @@ struct TMove {
 
 class TSearch {
  public:
-  explicit TSearch(const TTranspositionTable& table) : Table(table) {}
+  TSearch(const TTranspositionTable& table, const std::atomic<bool>* stop)
+      : Table(table), Stop(stop), NextStopCheck(stop ? StopCheckEvery : UINT64_MAX) {}
 
   uint64_t Nodes = 0;
 
@@ -96,6 +104,18 @@ class TSearch {
 
  private:
   TTableAccess Table;
+  const std::atomic<bool>* Stop;
+  uint64_t ProbeNodes = 0;  // the look-ahead's positions, not counted among the nodes
+  uint64_t NextStopCheck;   // UINT64_MAX without a stop flag
+
+  // Throws TSolveStopped when the flag is set; called where the search spends its time (Deep
+  // and Probe), the subtrees below them being small.
+  void CheckStop() {
+    if (Nodes + ProbeNodes < NextStopCheck) [[likely]]
+      return;
+    if (Stop->load(std::memory_order_relaxed)) throw TSolveStopped();
+    NextStopCheck = Nodes + ProbeNodes + StopCheckEvery;
+  }
 
   // The score, or a bound of it (fail-soft): at or below alpha an upper bound, at or above beta
   // a lower bound, between them exact.
@@ -251,6 +271,8 @@ class TSearch {
 
   // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score.
   int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
+    ++ProbeNodes;
+    CheckStop();
     if (depth == 0) return Estimate(own, other);
     uint64_t moves = LegalMoves(own, other);
     if (moves == 0) {
@@ -275,6 +297,7 @@ class TSearch {
   int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
            bool passed, unsigned* bestBit) {
     ++Nodes;
+    CheckStop();
     // The opponent's stable discs stay its own: the mover's score is at most 64 - 2 * stable.
     if (64 - 2 * std::popcount(other) <= alpha) {
       const int bound = 64 - 2 * std::popcount(StableDiscs(other, own));
@@ -375,8 +398,9 @@ class TSearch {
 
 }  // namespace
 
-TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other) {
-  TSearch search(table);
+TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other,
+                        const std::atomic<bool>* stop) {
+  TSearch search(table, stop);
   TRootResult result;
   result.Score = search.Root(own, other, 64 - std::popcount(own | other), result.BestBit);
   result.Nodes = search.Nodes;
