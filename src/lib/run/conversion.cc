@@ -75,18 +75,29 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
   return state.Options->Year.value_or(0);
 }
 
+// Where the run is: the current input, and its games not turned to f5 so far.
+TRecordOrigin CurrentOrigin(const TConversionState& state) {
+  return {state.Input, state.Read ? state.Read->Unturned : 0};
+}
+
 // Runs `write`, a step of writing the databases, unless one failed before; holds its failure
-// (see TConversionState::WriteFailure), so that it is reported where two passes would meet it.
+// (see TConversionState::WriteFailure) as met at `origin`, so that it is reported where two
+// passes would meet it.
 template <typename Write>
-void GuardedWrite(TConversionState& state, Write&& write) {
+void GuardedWriteAt(TConversionState& state, const TRecordOrigin& origin, Write&& write) {
   if (state.WriteFailure) return;
   try {
     write();
   } catch (const RunFailure&) {
     state.WriteFailure = std::current_exception();
-    state.WriteFailureInput = state.Input;
-    state.WriteFailureUnturned = state.Read ? state.Read->Unturned : 0;
+    state.WriteFailureInput = origin.Input;
+    state.WriteFailureUnturned = origin.Unturned;
   }
+}
+
+template <typename Write>
+void GuardedWrite(TConversionState& state, Write&& write) {
+  GuardedWriteAt(state, CurrentOrigin(state), std::forward<Write>(write));
 }
 
 // Whether the database must gather its records in a spool: a file written in place that cannot
@@ -152,6 +163,24 @@ void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std:
   WriteErrorNow("wthorize: " + Shown(text) + "\n");
 }
 
+// The records of the input just read flushed to the disk, so that a full disk fails within the
+// input whose records filled it. With the solving the records are still in its window: the
+// flush is its step after them, of the files there are now, as met at the input's end.
+void FlushInputRecords(TConversionState& state) {
+  std::vector<TOutputFile*> files{&OneDatabaseRecordsFile(state)};
+  for (auto& [year, database] : state.YearDatabases)
+    files.push_back(database.Spooled ? &database.Spool : &database.File);
+  const auto flush = [&state, files, origin = CurrentOrigin(state)] {
+    GuardedWriteAt(state, origin, [&] {
+      for (TOutputFile* file : files) FlushGameRecords(*file);
+    });
+  };
+  if (state.Solving)
+    state.Solving->AddStep(flush);
+  else
+    flush();
+}
+
 // Reads every input once, in order, with every game's effects; prints each input's line of the
 // analysis section as it is done. Returns the total of complete games; `passedOver` counts the
 // inputs that KeepGoing passed over.
@@ -182,15 +211,8 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
       ++passedOver;
     }
     state.InputName.clear();
-    // The input's records are written before its line, as without the solving.
-    if (state.Solving) state.Solving->Drain();
+    FlushInputRecords(state);
     const int32_t count = reads.back().Complete;
-    // The file's records are on the disk before its line: a full disk fails within the file.
-    GuardedWrite(state, [&] {
-      FlushGameRecords(OneDatabaseRecordsFile(state));
-      for (auto& [year, database] : state.YearDatabases)
-        FlushGameRecords(database.Spooled ? database.Spool : database.File);
-    });
     if (state.Progress) ClearProgress(*state.Progress);
     ConsoleLine("     GGS Database (" + input.Name + "): " + std::to_string(count) + " games");
     // Drawn again below the file's line, so that a run of small files shows its progress too.
@@ -200,6 +222,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     }
     total += count;
   }
+  if (state.Solving) state.Solving->Drain();
   state.Read = nullptr;
   state.Counts = nullptr;
   return total;
@@ -279,9 +302,11 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNu
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
   if (!state.Solving) return GuardedWrite(state, [&] { AppendGameRecord(*file, record); });
-  if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
+  const TRecordOrigin origin = CurrentOrigin(state);
+  if (scores.Solvable)
+    return state.Solving->AddRecord(record, file, origin, scores.Position, scores.Mover);
   record[RecordTheoreticalScore] = scores.StandardBlack;
-  state.Solving->AddReady(record, file);
+  state.Solving->AddReady(record, file, origin);
 }
 
 }  // namespace
@@ -484,8 +509,9 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   std::optional<TSolvingStage> solving;
   if (options.TheoreticalDepth > 0) {
     solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
-                    [&](const TWthorGameRecord& record, TOutputFile& file) {
-                      GuardedWrite(state, [&] { AppendGameRecord(file, record); });
+                    [&](const TWthorGameRecord& record, TOutputFile& file,
+                        const TRecordOrigin& origin) {
+                      GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
                     });
     state.Solving = &*solving;
     progress.Solving = true;

@@ -139,26 +139,20 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
   return inputs;
 }
 
-// The bytes of the player file `path`, read as every input is (a regular file only); false,
-// with the reason, when it cannot be read or is larger than any player file.
-bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+// The names of the player file `path` by number, read as every input is (a regular file only).
+// Throws RunFailure, its message the reason, when it cannot be read, is larger than any player
+// file or is no player file.
+std::vector<std::string> PlayerFileNames(const std::string& path) {
   constexpr std::string_view Where = "--players-from";
   constexpr size_t Largest = 16 + 20 * 65536;
-  try {
-    TInputStream stream = OpenInputStream(path, Where);
-    for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
-      bytes += block;
-      if (bytes.size() > Largest) {
-        reason = "it is larger than any WTHOR player file";
-        return false;
-      }
-    }
-    CloseInputStream(stream, Where);
-  } catch (const RunFailure& failure) {
-    reason = failure.Message;
-    return false;
+  std::string bytes;
+  TInputStream stream = OpenInputStream(path, Where);
+  for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
+    bytes += block;
+    if (bytes.size() > Largest) FailIo(Where, "it is larger than any WTHOR player file");
   }
-  return true;
+  CloseInputStream(stream, Where);
+  return ReadPlayerFileNames(bytes, Where);
 }
 
 // The line on standard error that says why the run failed: where it was reading an input, that
@@ -268,13 +262,14 @@ int RunWthorize(const std::vector<std::string>& args) {
   options.Shard = line.Shard;
   options.Shards = line.Shards;
   if (!line.PlayersFrom.empty()) {
-    std::string bytes, reason;
-    std::vector<std::string> names;
-    if (!ReadPlayerFileBytes(line.PlayersFrom, bytes, reason) ||
-        !ReadPlayerFileNames(bytes, names, reason))
+    try {
+      options.InitialPlayers = PlayerFileNames(line.PlayersFrom);
+    } catch (const RunFailure& failure) {
+      // The player file is named on the command line: one that cannot start the table is a
+      // wrong command line, and nothing is converted.
       return UsageError("cannot start the player table from '" + Shown(line.PlayersFrom) +
-                        "': " + reason);
-    options.InitialPlayers = std::move(names);
+                        "': " + failure.Message);
+    }
   }
   CatchStopSignals();
   const TInputLister list = [&] { return ListInputs(line); };
