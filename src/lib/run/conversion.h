@@ -174,6 +174,12 @@ void TakeScannedGame(TConversionState& state, const TGameRead& game);
 // failure of the input (not of the effects) or a move text of it that cannot be read.
 void AnnotateInputFailure(RunFailure& failure, const std::string& input);
 
+// The line on standard error of an input that KeepGoing passes over from the failure on, the
+// progress line cleared first: "passed over the rest of this input", or for an input that could
+// not be opened "passed over this input, which cannot be opened", and the failure's reason.
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure);
+
 // A failure to open, read, decode or close an input itself, which KeepGoing passes over.
 bool IsInputFailure(const RunFailure& failure);
 
