@@ -204,6 +204,14 @@ std::vector<TFormatCase> CheckCases() {
        Nothing,
        "wthor-dump: notes.txt: not a WTHOR file (6 bytes, too few for the 16-byte header)\n",
        1},
+      // Every such file is named, not only the first.
+      {"TwoForeignFilesAmongWthorFiles",
+       {{"a.wtb", Database(1, game)}, {"notes.txt", "Notes\n"}, {"games.ggf", ggf}},
+       {"notes.txt", "a.wtb", "games.ggf"},
+       Nothing,
+       "wthor-dump: notes.txt: not a WTHOR file (6 bytes, too few for the 16-byte header)\n"
+       "wthor-dump: games.ggf: not a WTHOR file (month 71 in the creation date)\n",
+       1},
   };
 }
 

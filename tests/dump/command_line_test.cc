@@ -194,6 +194,24 @@ TEST_F(DumpTest, Version) {
       << version.Stdout;
   EXPECT_EQ(version.ExitStatus, 0);
 }
+// Standard output that cannot take what is written to it fails the run, whatever was written.
+TEST_F(DumpTest, AnOutputThatCannotBeWrittenFails) {
+  WriteFile("a.wtb", Database(1, GameRecord(1, 0, 33, {56, 64})));
+  TRunSetup full;
+  full.StdoutPath = "/dev/full";
+  for (const auto& args : {std::vector<std::string>{"--help"},
+                           {"--version"},
+                           {"a.wtb"},
+                           {"--json", "a.wtb"},
+                           {"--game=1", "a.wtb"},
+                           {"--board=1:1", "a.wtb"}}) {
+    SCOPED_TRACE(args[0]);
+    const TDumpResult result = RunDump(args, "C", full);
+    EXPECT_EQ(result.Stderr, "wthor-dump: cannot write the listing to standard output\n");
+    EXPECT_EQ(result.ExitStatus, 1);
+  }
+}
+
 TEST_F(DumpTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(Run("/usr/bin/mkfifo", {"a.wtb"}).ExitStatus, 0);
   const TDumpResult result = RunDump({"a.wtb"});

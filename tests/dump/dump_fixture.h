@@ -166,12 +166,13 @@ class DumpTest : public TempDirTest {
  protected:
   // Runs wthor-dump in the directory in the locale `locale`, its standard error captured in a
   // file.
-  TDumpResult RunDump(const std::vector<std::string>& args, const std::string& locale = "C") const {
+  TDumpResult RunDump(const std::vector<std::string>& args, const std::string& locale = "C",
+                      const TRunSetup& setup = {}) const {
     std::vector<std::string> shell = {
         "-c", "LC_ALL=" + locale + "; export LC_ALL; exec \"$0\" \"$@\" 2>dump-stderr",
         WTHOR_DUMP_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
-    const TProgramResult result = Run("/bin/sh", shell);
+    const TProgramResult result = Run("/bin/sh", shell, setup);
     return {result.Stdout, ReadFile("dump-stderr"), result.ExitStatus};
   }
 
