@@ -149,7 +149,8 @@ TEST_F(DumpTest, NamesDecodedFromIso8859_1InEveryFormat) {
   }
 }
 // On a terminal the text forms show control bytes in names as \ooo, so that a name cannot
-// drive the terminal; files and pipes get the bytes, and CSV and JSON are never changed.
+// drive the terminal; files and pipes get the bytes, CSV and JSON are never changed, and SVG
+// always shows them escaped.
 TEST_F(DumpTest, ControlBytesInNamesOnATerminal) {
   WriteFile("a.wtb", Database(1, GameRecord(1, 0, 33, {56})));
   WriteFile("p.jou", PlayerFile({"???", "e\033]0;X\007\t"}));
@@ -169,6 +170,12 @@ TEST_F(DumpTest, ControlBytesInNamesOnATerminal) {
   EXPECT_EQ(run({"--csv", "--players", "a.wtb", "p.jou"}, true),
             "number,name\r\n0,???\r\n1," + raw + "\r\n");
   EXPECT_TRUE(run({"--game=1", "a.wtb", "p.jou"}, true).starts_with(escaped + " (black) - "));
+  // XML cannot hold control bytes: an SVG picture shows them escaped wherever it goes.
+  for (const bool terminal : {true, false})
+    EXPECT_NE(run({"--game=1", "--svg", "a.wtb", "p.jou"}, terminal)
+                  .find("<title>" + escaped + " (black) - "),
+              std::string::npos)
+        << terminal;
 }
 TEST(DumpFormats, JsonStringsAndCsvFields) {
   const struct {

@@ -36,20 +36,22 @@ std::string Padded(const std::string& text, size_t width) {
 // XML 1.0 forbids) shown as \ooo, as everywhere else in these programs.
 std::string XmlText(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += wthorize::Shown(std::string_view(&c, 1));
-    } else {
-      out += c;
+  for (const char c : wthorize::Shown(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

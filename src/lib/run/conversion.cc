@@ -77,7 +77,7 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
 
 // Where the run is: the current input, and its games not turned to f5 so far.
 TRecordOrigin CurrentOrigin(const TConversionState& state) {
-  return {state.Input, state.Read ? state.Read->Unturned : 0};
+  return {state.InputIndex, state.Read ? state.Read->Unturned : 0};
 }
 
 // Runs `write`, a step of writing the databases, unless one failed before; holds its failure
@@ -153,7 +153,6 @@ inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& ga
   return OneDatabaseRecordsFile(state);
 }
 
-
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
                            " player names did not fit into " + name + " (at most " +
@@ -197,7 +196,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     const TInput& input = inputs[i];
     reads.emplace_back();
     state.Read = &reads.back();
-    state.Input = i;
+    state.InputIndex = i;
     state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
@@ -470,6 +469,35 @@ int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& output
   return beyond;
 }
 
+// The stage that solves the theoretical scores, which then writes every complete game's record.
+void StartSolving(TConversionState& state, std::optional<TSolvingStage>& solving,
+                  TSolveCache* cache, TProgress& progress) {
+  solving.emplace(
+      state.Options->Jobs, cache, state.Progress,
+      [&state](const TWthorGameRecord& record, TOutputFile& file, const TRecordOrigin& origin) {
+        GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
+      });
+  state.Solving = &*solving;
+  progress.Solving = true;
+  progress.SolveStart = std::chrono::steady_clock::now();
+}
+
+// The export section of the report, from "Exporting #" with the `total` of complete games read
+// to the exported total, which it returns; a failure to write the database where it belongs.
+int32_t PrintExportSection(const TConversionState& state, const std::vector<TInput>& inputs,
+                           const std::vector<TInputRead>& reads, int32_t total) {
+  const TRunHooks& hooks = state.Options->Hooks;
+  ConsoleLine("Exporting #" + std::to_string(total) +
+              " GGS games (8x8 standard) to WTHOR database");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Analysis, total, state.Players);
+  if (hooks.AfterAnalysisLines) hooks.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
+  ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Export, exported, state.Players);
+  return exported;
+}
+
 void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs,
                 const std::vector<TGameCounts>& counts, int32_t beyond) {
   std::vector<std::string> names;
@@ -507,30 +535,15 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
   if (!options.ByYear) StartDatabase(state);
   std::optional<TSolvingStage> solving;
-  if (options.TheoreticalDepth > 0) {
-    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
-                    [&](const TWthorGameRecord& record, TOutputFile& file,
-                        const TRecordOrigin& origin) {
-                      GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
-                    });
-    state.Solving = &*solving;
-    progress.Solving = true;
-    progress.SolveStart = std::chrono::steady_clock::now();
-  }
+  if (options.TheoreticalDepth > 0)
+    StartSolving(state, solving, cache ? &*cache : nullptr, progress);
   std::vector<TInputRead> reads;
   reads.reserve(inputs.size());
   TRunResult result;
   const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
   if (cache) cache->Commit();
   ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(total) +
-              " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
-  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
-  const int32_t exported = PrintExportLines(state, inputs, reads);
-  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
-  ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
+  const int32_t exported = PrintExportSection(state, inputs, reads, total);
   const int32_t beyond = WritePlayerFileAndCommit(state, outputs, FinishDatabases(state, exported));
   ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);
