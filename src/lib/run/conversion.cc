@@ -78,7 +78,7 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
 
 // Where the run is: the current input, and its games not turned to f5 so far.
 TRecordOrigin CurrentOrigin(const TConversionState& state) {
-  return {state.Input, state.Read ? state.Read->Unturned : 0};
+  return {state.InputIndex, state.Read ? state.Read->Unturned : 0};
 }
 
 // Runs `write`, a step of writing the databases, unless one failed before; holds its failure
@@ -198,7 +198,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     const TInput& input = inputs[i];
     reads.emplace_back();
     state.Read = &reads.back();
-    state.Input = i;
+    state.InputIndex = i;
     state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;

@@ -130,7 +130,7 @@ struct TConversionState {
   TProgress* Progress = nullptr;
   std::string InputName;       // the input being read
   TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
-  size_t Input = 0;            // the index of the input being read
+  size_t InputIndex = 0;       // the index of the input being read
   // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
   // unnamed temporary file copied behind the header at the end.
   TOutputFile Spool;
