@@ -267,10 +267,11 @@ struct TPlayerNumbers {
   uint16_t Black, White;
 };
 
-// Registers both names of `game`, black first, and gives the numbers its record names them by.
-TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = players.Register(game.BlackName);
-  const int32_t white = players.Register(game.WhiteName);
+// Registers both names of `game`, black first, by the keys its reading computed, and gives the
+// numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameRead& game) {
+  const int32_t black = players.Register(game.Game.BlackName, game.BlackKey);
+  const int32_t white = players.Register(game.Game.WhiteName, game.WhiteKey);
   return {players.Number(black), players.Number(white)};
 }
 
@@ -349,7 +350,7 @@ void TakeGame(TConversionState& state, const TGameRead& game) {
   // Both names are registered, black first, as the game is met, whether its record is written
   // or not (a database that cannot be made or written included); a complete game's record names
   // them by those numbers.
-  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game);
   if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
   if (!game.ToF5 && state.Read) ++state.Read->Unturned;
