@@ -23,6 +23,8 @@ namespace {
 constexpr size_t BytesInFlight = size_t{32} << 20;
 constexpr size_t MostBatches = 64;
 constexpr size_t BatchesBeforeThreads = 3;
+// How many games before the sink gets a game the `ahead` hint is given it.
+constexpr size_t AheadGames = 8;
 
 struct TScanBatch {
   TLineBatch Lines;
@@ -127,11 +129,24 @@ void ReadAhead(TScanBatch& batch, size_t limit) noexcept {
   }
 }
 
+// The games read ahead handed to the sink in order, each given to `ahead` (when there is one)
+// AheadGames games before.
+template <typename Commit>
+void SinkGamesAhead(std::vector<TGameRead>& games, const TGameSink* ahead, Commit&& commit) {
+  const size_t count = games.size();
+  if (ahead)
+    for (size_t i = 0; i < count && i < AheadGames; ++i) (*ahead)(games[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if (ahead && i + AheadGames < count) (*ahead)(games[i + AheadGames]);
+    commit(games[i]);
+  }
+}
+
 // The effects of one batch, in order: the games read ahead, the rest read now, then the failure
 // that ended the input after its lines; for a piece of a long line, the games it closes.
 // Returns whether the input ends with it.
-bool CommitBatch(TScanBatch& batch, const TGameSink& sink, int32_t& count,
-                 uint64_t& linesBefore, TLongLineCutter& longLine) {
+bool CommitBatch(TScanBatch& batch, const TGameSink& sink, const TGameSink* ahead,
+                 int32_t& count, uint64_t& linesBefore, TLongLineCutter& longLine) {
   if (batch.Lines.Piece) {
     if (batch.Lines.FirstPiece) ++linesBefore;  // the long line is counted at its first piece
     TGameRead read;
@@ -151,7 +166,7 @@ bool CommitBatch(TScanBatch& batch, const TGameSink& sink, int32_t& count,
       if (read.Replay.Complete) ++count;
       return true;
     };
-    for (TGameRead& read : batch.Games) commit(read);
+    SinkGamesAhead(batch.Games, ahead, commit);
     if (batch.Failure) std::rethrow_exception(batch.Failure);
     ReadBatchGames(batch.Progress, batch.Lines.Text(), commit);
     linesBefore += batch.Progress.Lines;
@@ -289,14 +304,14 @@ bool StartThreads(TScanPipeline& pipeline, TScanBatch& first) {
 
 // The calling thread's part: commits the batches in order (and reads their games itself when
 // there is no worker).
-int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t count,
-                      uint64_t linesBefore, TLongLineCutter& longLine) {
+int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, const TGameSink* ahead,
+                      int32_t count, uint64_t linesBefore, TLongLineCutter& longLine) {
   std::unique_lock lock(pipeline.Mutex);
   for (;;) {
     if (!pipeline.InOrder.Empty() && pipeline.InOrder.Front()->Done) {
       TScanBatch* batch = pipeline.InOrder.Pop();
       lock.unlock();
-      const bool last = CommitBatch(*batch, sink, count, linesBefore, longLine);
+      const bool last = CommitBatch(*batch, sink, ahead, count, linesBefore, longLine);
       TrimLineBatch(batch->Lines, pipeline.BatchBytes);
       lock.lock();
       pipeline.Bytes -= batch->Charged;
@@ -320,8 +335,8 @@ int32_t CommitInOrder(TScanPipeline& pipeline, const TGameSink& sink, int32_t co
 }  // namespace
 
 int32_t ScanGgfInputParallel(TInputStream& input, const TGameSink& sink, unsigned jobs,
-                             size_t batchBytes) {
-  if (jobs <= 1) return ScanGgfInput(input, sink);
+                             size_t batchBytes, const TGameSink* ahead) {
+  if (jobs <= 1 && !ahead) return ScanGgfInput(input, sink);
   TLineBatcher batcher(input, std::max<size_t>(1, batchBytes));
   TScanPipeline pipeline(batcher, jobs, batcher.BatchBytes);
   TScanBatch* batch = TakeFreeBatch(pipeline);
@@ -329,17 +344,19 @@ int32_t ScanGgfInputParallel(TInputStream& input, const TGameSink& sink, unsigne
   int32_t count = 0;
   uint64_t linesBefore = 0;
   TLongLineCutter longLine;
-  bool threads = true;
+  bool threads = jobs > 1;
   // The first batches on this thread alone: an input of a few batches gains less from threads
   // than it costs to start them.
   for (size_t read = 1;; ++read) {
     ReadLineBatch(batcher, batch->Lines);
     if (read > BatchesBeforeThreads && !batch->Lines.Last && threads) {
       if (StartThreads(pipeline, *batch))
-        return CommitInOrder(pipeline, sink, count, linesBefore, longLine);
+        return CommitInOrder(pipeline, sink, ahead, count, linesBefore, longLine);
       threads = false;  // not even the reader: all on this thread
     }
-    if (CommitBatch(*batch, sink, count, linesBefore, longLine)) return count;
+    // With a hint to give, the games are read ahead here too, so that it can be given early.
+    if (ahead) ReadAhead(*batch, pipeline.GamesAhead);
+    if (CommitBatch(*batch, sink, ahead, count, linesBefore, longLine)) return count;
     ResetBatch(*batch);
   }
 }

@@ -43,7 +43,12 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
+  // The player table's slots for the names of the games to come, asked for ahead (a hint).
+  const TGameSink names = [&](const TGameRead& game) {
+    state.Players.Prefetch(game.BlackKey);
+    state.Players.Prefetch(game.WhiteKey);
+  };
+  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes, &names);
   CloseInputStream(stream, ScanWhere);
 }
 

@@ -40,17 +40,33 @@ PlayerTable PlayerTable::Loaded(const std::vector<std::string>& names, int32_t n
 }
 
 // The slot holding `name`'s entry, or the free slot where it would go. A name of at most
-// PlayerKeyHeadBytes bytes is the slot's when its length and Head are the slot's.
+// PlayerKeyHeadBytes bytes is the slot's when its length and Head are the slot's; a longer one
+// compares its bytes where the slot says they are.
 size_t PlayerTable::Probe(std::string_view name, const TPlayerKey& key) const {
   const size_t mask = Slots.size() - 1;
   const uint16_t tag = TagOf(key), length = StoredLength(name.size());
+  const bool inSlot = name.size() <= PlayerKeyHeadBytes;
   for (size_t slot = key.Hash & mask;; slot = (slot + 1) & mask) {
     const TSlot& entry = Slots[slot];
     if (entry.Index < 0) return slot;
-    if (entry.Head == key.Head && entry.Tag == tag && entry.Length == length &&
-        (name.size() <= PlayerKeyHeadBytes || EqualIgnoringAsciiCase(Name(entry.Index), name)))
-      return slot;
+    if (entry.Tag != tag || entry.Length != length) continue;
+    if (inSlot ? entry.Head == key.Head : LongNameIs(entry, name)) return slot;
   }
+}
+
+// Whether the longer name of `entry` (its Head the name's place in Bytes) is `name`.
+bool PlayerTable::LongNameIs(const TSlot& entry, std::string_view name) const {
+  if (Bytes.size() - entry.Head < name.size()) return false;
+  const std::string_view held(Bytes.data() + entry.Head, name.size());
+  return (entry.Length < 0xFFFF || Name(entry.Index).size() == name.size()) &&
+         EqualIgnoringAsciiCase(held, name);
+}
+
+PlayerTable::TSlot PlayerTable::SlotOf(int32_t index, const TPlayerKey& key) const {
+  const std::string_view name = Name(index);
+  const uint64_t head =
+      name.size() <= PlayerKeyHeadBytes ? key.Head : uint64_t(name.data() - Bytes.data());
+  return {head, index, TagOf(key), StoredLength(name.size())};
 }
 
 void PlayerTable::Grow() {
@@ -60,7 +76,7 @@ void PlayerTable::Grow() {
     const std::string_view name = Name(i);
     const TPlayerKey key = PlayerKeyOf(name);
     TSlot& slot = Slots[Probe(name, key)];
-    if (slot.Index < 0) slot = {key.Head, i, TagOf(key), StoredLength(name.size())};
+    if (slot.Index < 0) slot = SlotOf(i, key);
   }
 }
 
@@ -71,7 +87,7 @@ void PlayerTable::Append(std::string_view name, const TPlayerKey& key) {
   if (Ends.size() * 4 > Slots.size() * 3) return Grow();
   TSlot& slot = Slots[Probe(name, key)];
   // A duplicate keeps the earlier entry in the index, as the scan would find that one first.
-  if (slot.Index < 0) slot = {key.Head, Count() - 1, TagOf(key), StoredLength(name.size())};
+  if (slot.Index < 0) slot = SlotOf(Count() - 1, key);
 }
 
 // A name read from a player file: one of exactly StoredNameBytes bytes may be a longer name

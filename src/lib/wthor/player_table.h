@@ -64,7 +64,8 @@ class PlayerTable {
   // The same, given `key`, which must be PlayerKeyOf(name).
   int32_t Register(std::string_view name, const TPlayerKey& key);
 
-  // Asks the processor to fetch the slot where a probe for `key` starts, ahead of the probe.
+  // Asks the processor for the slot where a probe for `key` starts, ahead of the probe: with
+  // tens of thousands of players the slots are rarely in a cache. A hint; it changes nothing.
   void Prefetch(const TPlayerKey& key) const {
     __builtin_prefetch(&Slots[key.Hash & (Slots.size() - 1)]);
   }
@@ -98,9 +99,9 @@ class PlayerTable {
     size_t Claimed = 0;
   };
 
-  // An entry of the index: the key of the name it holds (the Head whole, 16 bits of the Hash),
-  // the name's length (up to 0xFFFF: a longer one compares its bytes whatever it says) and
-  // index. Index -1 marks a free slot.
+  // An entry of the index: 16 bits of the Hash of the name it holds, its length (0xFFFF for
+  // any longer one), its index, and for a name of at most PlayerKeyHeadBytes bytes its key's
+  // Head, for a longer one where its bytes begin in Bytes. Index -1 marks a free slot.
   struct TSlot {
     uint64_t Head = 0;
     int32_t Index = -1;
@@ -112,6 +113,8 @@ class PlayerTable {
   void Append(std::string_view name, const TPlayerKey& key);
   void AppendLoaded(std::string_view name);
   size_t Probe(std::string_view name, const TPlayerKey& key) const;
+  bool LongNameIs(const TSlot& entry, std::string_view name) const;
+  TSlot SlotOf(int32_t index, const TPlayerKey& key) const;
   void Grow();
   int32_t CutMatch(const std::string& folded, bool& claim) const;
   bool MatchedAmongCutNames(std::string_view name, int32_t whole) const;
