@@ -36,8 +36,8 @@ inline constexpr size_t ParallelBatchBytes = size_t{256} << 10;
 // started. `batchBytes` (at least 1) sets the size of a batch (tests make it tiny).
 //
 // `ahead`, when given, is told of games a few games before the sink gets them, on the calling
-// thread, in input order: of most games, not all (not of those cut from a line longer than a
-// batch). It is a hint, for the sink to fetch what it will need (the player table's slots), and
+// thread, in input order: of the games read ahead of the sink, not all (not of those beyond what
+// a batch holds ahead, nor of those cut from a line longer than a batch). It is a hint, for the sink to fetch what it will need (the player table's slots), and
 // must not change what the sink does. With `ahead`, `jobs` <= 1 reads the batches on the calling
 // thread alone, their games ahead of the sink as the workers do.
 int32_t ScanGgfInputParallel(TInputStream& input, const TGameSink& sink, unsigned jobs,
