@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <bit>
@@ -275,8 +276,9 @@ TEST_F(TheoreticalRun, EveryRecordAgainstPlainMinimaxForEveryJobs) {
                               std::to_string(Expected.size()) +
                               " positions of shard 1 of 1: 0 solved, " +
                               std::to_string(Expected.size()) + " found in the solve cache\r\n");
-  EXPECT_EQ(again.Stderr, "wthorize: missing.ggf: passed over the rest of this input: File not "
-                          "found\n");
+  EXPECT_EQ(again.Stderr,
+            "wthorize: missing.ggf: passed over this input, which cannot be opened: File not "
+            "found\n");
 }
 
 TEST_F(TheoreticalRun, EmptiesToTheWinner) {
@@ -297,6 +299,81 @@ TEST_F(TheoreticalRun, EmptiesToTheWinner) {
   const std::string both = Database({"--empties-to-winner", "--theoretical", "1"});
   EXPECT_EQ(both[16 + RecordBlackScore], char(64));
   EXPECT_EQ(both[HeaderDepth], char(1));
+}
+
+// Many small inputs: the solving window runs on across their ends, and still the records, the
+// report and the solve-only lines come in input order, the same for every number of jobs.
+TEST_F(TheoreticalRun, ManyInputsGiveTheRecordsOfOneInput) {
+  const std::string depth = std::to_string(Depth);
+  const std::string single = Database({"--theoretical", depth, "games.ggf"});
+  std::vector<std::string> names;
+  std::string archive = ReadFile("games.ggf");
+  for (size_t at = 0; at < archive.size();) {
+    const size_t end = archive.find(";)\n", at) + 3;
+    names.push_back("g" + std::to_string(100 + names.size()) + ".ggf");
+    WriteFile(names.back(), archive.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_EQ(names.size(), Expected.size());
+  const TProgramResult bare = RunWthorize(names);
+  for (const char* jobs : {"1", "3", "8"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> args{"--theoretical", depth, "-j", jobs};
+    args.insert(args.end(), names.begin(), names.end());
+    const TProgramResult run = RunWthorize(args);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Stdout, bare.Stdout);
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), single);
+  }
+  std::vector<std::string> args{"--theoretical", depth, "--solve-only", "--solve-cache", "c.db",
+                                "-j", "4"};
+  args.insert(args.end(), names.begin(), names.end());
+  std::string lines = "Solving the positions at 10 empty squares of shard 1 of 1 into c.db\r\n";
+  for (const std::string& name : names)
+    lines += "     Solved GGS Database (" + name + "): 1 positions\r\n";
+  const TProgramResult solveOnly = RunWthorize(args);
+  EXPECT_EQ(solveOnly.Stdout, lines + std::to_string(names.size()) + " positions of shard 1 of 1: " +
+                                  std::to_string(names.size()) + " solved, 0 found in the solve "
+                                  "cache\r\n");
+  EXPECT_EQ(Database({"--theoretical", depth, "--solve-cache", "c.db", "games.ggf"}), single);
+}
+
+// The disk fills up while the records of several inputs are in the window: the failure is met
+// within the input whose records filled it, after as many E5 lines of it, as in a run without
+// the solving.
+TEST_F(TheoreticalRun, ADiskFullInTheWindowIsMetWhereItIsWithoutIt) {
+  // A complete game from a start of its own whose first move no symmetry brings to f5.
+  const std::string unturned =
+      "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- "
+      "-------- -------- *]B[a1];)\n";
+  const std::string archive = ReadFile("games.ggf");
+  const auto games = [&](size_t from, size_t count) {
+    size_t at = 0;
+    for (size_t i = 0; i < from; ++i) at = archive.find(";)\n", at) + 3;
+    size_t end = at;
+    for (size_t i = 0; i < count; ++i) end = archive.find(";)\n", end) + 3;
+    return archive.substr(at, end - at);
+  };
+  // 16 + 68 * 4 = 288 bytes after a.ggf, 696 after b.ggf, 900 after c.ggf.
+  WriteFile("a.ggf", games(0, 2) + unturned + games(2, 1));
+  WriteFile("b.ggf", unturned + games(3, 3) + unturned + games(6, 1) + unturned);
+  WriteFile("c.ggf", games(7, 3));
+  for (const rlimit limit : {rlimit{200, 200}, rlimit{500, 500}, rlimit{800, 800}}) {
+    SCOPED_TRACE(limit.rlim_cur);
+    TRunSetup full;
+    full.InChild = [limit] { setrlimit(RLIMIT_FSIZE, &limit); };
+    const std::vector<std::string> inputs{"a.ggf", "b.ggf", "c.ggf"};
+    const TProgramResult bare = RunWthorize(inputs, full);
+    EXPECT_EQ(bare.ExitStatus, 1);
+    for (const char* jobs : {"1", "4"}) {
+      std::vector<std::string> args{"--theoretical", std::to_string(Depth), "-j", jobs};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      const TProgramResult run = RunWthorize(args, full);
+      EXPECT_EQ(run.ExitStatus, bare.ExitStatus) << jobs;
+      EXPECT_EQ(run.Stdout, bare.Stdout) << jobs;
+      EXPECT_EQ(run.Stderr, bare.Stderr) << jobs;
+    }
+  }
 }
 
 // Starts `args` in the test's directory without waiting.

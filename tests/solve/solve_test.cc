@@ -165,12 +165,7 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
     const TPlayedGame game = PlayRandomGame(
         StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
     const TSide mover = game.Plies.size() % 2 == 0 ? TSide::Black : TSide::White;
-    uint64_t black = 0, white = 0;
-    for (int bit = 0; bit < 64; ++bit) {
-      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
-      black |= uint64_t{cell == Black} << bit;
-      white |= uint64_t{cell == White} << bit;
-    }
+    const uint64_t black = DiscsOf(game.Final, Black), white = DiscsOf(game.Final, White);
     const TPosition position =
         mover == TSide::Black ? TPosition{black, white} : TPosition{white, black};
     passes += LegalMoves(game.Final, mover).empty();

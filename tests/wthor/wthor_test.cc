@@ -109,7 +109,8 @@ TEST(PlayerTable, NumbersAgreeWithAScanInIndexOrder) {
     ASSERT_EQ(table.Number(expected), expected < limit ? expected : 0) << name;
   }
   ASSERT_EQ(table.Count(), static_cast<int32_t>(names.size()));
-  for (int32_t i = 0; i < table.Count(); ++i) ASSERT_EQ(table.Name(i), names[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < table.Count(); ++i)
+    ASSERT_EQ(table.Name(i), names[static_cast<size_t>(i)]);
   EXPECT_EQ(table.BeyondLimit(), table.Count() - limit);
 }
 
@@ -291,15 +292,30 @@ TEST(PlayerFileReading, PlayerZeroMustBeTheUnknownPlayer) {
     for (const std::string& name : names) bytes += name + std::string(20 - name.size(), '\0');
     return bytes;
   };
-  std::vector<std::string> names;
-  std::string problem;
-  EXPECT_TRUE(ReadPlayerFileNames(file({"???", "a"}), names, problem)) << problem;
-  EXPECT_EQ(names, (std::vector<std::string>{"???", "a"}));
-  EXPECT_FALSE(ReadPlayerFileNames(file({}), names, problem));
-  EXPECT_EQ(problem, "it holds no names, not even \"???\" as player 0");
-  EXPECT_FALSE(ReadPlayerFileNames(file({"Alice", "???"}), names, problem));
-  EXPECT_EQ(problem, "its player 0 is not \"???\"");
-  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(ReadPlayerFileNames(file({"???", "a"}), "test"),
+            (std::vector<std::string>{"???", "a"}));
+  std::string database = file({"???"});
+  database[4] = 1;  // a count of games
+  const struct {
+    std::string Bytes;
+    const char* Problem;
+  } refused[] = {
+      {file({}), "it holds no names, not even \"???\" as player 0"},
+      {file({"Alice", "???"}), "its player 0 is not \"???\""},
+      {file({"???"}).substr(0, 15), "it has 15 bytes, too few for a WTHOR header"},
+      {database, "its header is that of a game database, not of a player file"},
+      {file({"???", "a"}).substr(0, 50),
+       "it has 50 bytes, but its header counts 2 names (16 + 20 * 2 = 56 bytes)"},
+  };
+  for (const auto& c : refused) {
+    try {
+      ReadPlayerFileNames(c.Bytes, "test");
+      ADD_FAILURE() << c.Problem;
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.Message, c.Problem);
+      EXPECT_EQ(failure.Where, "test");
+    }
+  }
 }
 
 TEST(GameDatabase, RecordBytes) {

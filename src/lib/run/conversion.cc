@@ -80,18 +80,29 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
   return state.Options->Year.value_or(0);
 }
 
+// Where the run is: the current input, and its games not turned to f5 so far.
+TRecordOrigin CurrentOrigin(const TConversionState& state) {
+  return {state.InputIndex, state.Read ? state.Read->Unturned : 0};
+}
+
 // Runs `write`, a step of writing the databases, unless one failed before; holds its failure
-// (see TConversionState::WriteFailure), so that it is reported where two passes would meet it.
+// (see TConversionState::WriteFailure) as met at `origin`, so that it is reported where two
+// passes would meet it.
 template <typename Write>
-void GuardedWrite(TConversionState& state, Write&& write) {
+void GuardedWriteAt(TConversionState& state, const TRecordOrigin& origin, Write&& write) {
   if (state.WriteFailure) return;
   try {
     write();
   } catch (const RunFailure&) {
     state.WriteFailure = std::current_exception();
-    state.WriteFailureInput = state.Input;
-    state.WriteFailureUnturned = state.Read ? state.Read->Unturned : 0;
+    state.WriteFailureInput = origin.Input;
+    state.WriteFailureUnturned = origin.Unturned;
   }
+}
+
+template <typename Write>
+void GuardedWrite(TConversionState& state, Write&& write) {
+  GuardedWriteAt(state, CurrentOrigin(state), std::forward<Write>(write));
 }
 
 // Whether the database must gather its records in a spool: a file written in place that cannot
@@ -147,15 +158,6 @@ inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& ga
   return OneDatabaseRecordsFile(state);
 }
 
-// The line of an input that KeepGoing passes over from its failure on.
-void ReportPassedOverInput(TConversionState& state, const TInput& input,
-                           const RunFailure& failure) {
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow("wthorize: " + Shown(input.Name) +
-                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
-}
-
-
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
                            " player names did not fit into " + name + " (at most " +
@@ -163,6 +165,24 @@ void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std:
                            " names); their games name player 0 instead!";
   ConsoleLine(text);
   WriteErrorNow("wthorize: " + Shown(text) + "\n");
+}
+
+// The records of the input just read flushed to the disk, so that a full disk fails within the
+// input whose records filled it. With the solving the records are still in its window: the
+// flush is its step after them, of the files there are now, as met at the input's end.
+void FlushInputRecords(TConversionState& state) {
+  std::vector<TOutputFile*> files{&OneDatabaseRecordsFile(state)};
+  for (auto& [year, database] : state.YearDatabases)
+    files.push_back(database.Spooled ? &database.Spool : &database.File);
+  const auto flush = [&state, files, origin = CurrentOrigin(state)] {
+    GuardedWriteAt(state, origin, [&] {
+      for (TOutputFile* file : files) FlushGameRecords(*file);
+    });
+  };
+  if (state.Solving)
+    state.Solving->AddStep(flush);
+  else
+    flush();
 }
 
 // Reads every input once, in order, with every game's effects; prints each input's line of the
@@ -181,7 +201,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     const TInput& input = inputs[i];
     reads.emplace_back();
     state.Read = &reads.back();
-    state.Input = i;
+    state.InputIndex = i;
     state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
@@ -191,19 +211,12 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
-      ReportPassedOverInput(state, input, failure);
+      ReportPassedOverInput(state.Progress, input.Name, failure);
       ++passedOver;
     }
     state.InputName.clear();
-    // The input's records are written before its line, as without the solving.
-    if (state.Solving) state.Solving->Drain();
+    FlushInputRecords(state);
     const int32_t count = reads.back().Complete;
-    // The file's records are on the disk before its line: a full disk fails within the file.
-    GuardedWrite(state, [&] {
-      FlushGameRecords(OneDatabaseRecordsFile(state));
-      for (auto& [year, database] : state.YearDatabases)
-        FlushGameRecords(database.Spooled ? database.Spool : database.File);
-    });
     if (state.Progress) ClearProgress(*state.Progress);
     ConsoleLine("     GGS Database (" + input.Name + "): " + std::to_string(count) + " games");
     // Drawn again below the file's line, so that a run of small files shows its progress too.
@@ -213,6 +226,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     }
     total += count;
   }
+  if (state.Solving) state.Solving->Drain();
   state.Read = nullptr;
   state.Counts = nullptr;
   return total;
@@ -293,9 +307,11 @@ void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNu
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
   if (!state.Solving) return GuardedWrite(state, [&] { AppendGameRecord(*file, record); });
-  if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
+  const TRecordOrigin origin = CurrentOrigin(state);
+  if (scores.Solvable)
+    return state.Solving->AddRecord(record, file, origin, scores.Position, scores.Mover);
   record[RecordTheoreticalScore] = scores.StandardBlack;
-  state.Solving->AddReady(record, file);
+  state.Solving->AddReady(record, file, origin);
 }
 
 }  // namespace
@@ -307,6 +323,14 @@ void TakeScannedGame(TConversionState& state, const TGameRead& game) {
     if (failure.Kind != FailureKind::NumberConversion) failure.OfEffects = true;
     throw;
   }
+}
+
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure) {
+  if (progress) ClearProgress(*progress);
+  const char* passed = failure.NotOpened ? ": passed over this input, which cannot be opened: "
+                                         : ": passed over the rest of this input: ";
+  WriteErrorNow("wthorize: " + Shown(input) + passed + Shown(failure.Message) + "\n");
 }
 
 void AnnotateInputFailure(RunFailure& failure, const std::string& input) {
@@ -451,6 +475,35 @@ int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& output
   return beyond;
 }
 
+// The stage that solves the theoretical scores, which then writes every complete game's record.
+void StartSolving(TConversionState& state, std::optional<TSolvingStage>& solving,
+                  TSolveCache* cache, TProgress& progress) {
+  solving.emplace(
+      state.Options->Jobs, cache, state.Progress,
+      [&state](const TWthorGameRecord& record, TOutputFile& file, const TRecordOrigin& origin) {
+        GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
+      });
+  state.Solving = &*solving;
+  progress.Solving = true;
+  progress.SolveStart = std::chrono::steady_clock::now();
+}
+
+// The export section of the report, from "Exporting #" with the `total` of complete games read
+// to the exported total, which it returns; a failure to write the database where it belongs.
+int32_t PrintExportSection(const TConversionState& state, const std::vector<TInput>& inputs,
+                           const std::vector<TInputRead>& reads, int32_t total) {
+  const TRunHooks& hooks = state.Options->Hooks;
+  ConsoleLine("Exporting #" + std::to_string(total) +
+              " GGS games (8x8 standard) to WTHOR database");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Analysis, total, state.Players);
+  if (hooks.AfterAnalysisLines) hooks.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
+  ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Export, exported, state.Players);
+  return exported;
+}
+
 void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs,
                 const std::vector<TGameCounts>& counts, int32_t beyond) {
   std::vector<std::string> names;
@@ -488,29 +541,15 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
   if (!options.ByYear) StartDatabase(state);
   std::optional<TSolvingStage> solving;
-  if (options.TheoreticalDepth > 0) {
-    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
-                    [&](const TWthorGameRecord& record, TOutputFile& file) {
-                      GuardedWrite(state, [&] { AppendGameRecord(file, record); });
-                    });
-    state.Solving = &*solving;
-    progress.Solving = true;
-    progress.SolveStart = std::chrono::steady_clock::now();
-  }
+  if (options.TheoreticalDepth > 0)
+    StartSolving(state, solving, cache ? &*cache : nullptr, progress);
   std::vector<TInputRead> reads;
   reads.reserve(inputs.size());
   TRunResult result;
   const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
   if (cache) cache->Commit();
   ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(total) +
-              " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
-  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
-  const int32_t exported = PrintExportLines(state, inputs, reads);
-  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
-  ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
+  const int32_t exported = PrintExportSection(state, inputs, reads, total);
   const int32_t beyond = WritePlayerFileAndCommit(state, outputs, FinishDatabases(state, exported));
   ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);

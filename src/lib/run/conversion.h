@@ -130,7 +130,7 @@ struct TConversionState {
   TProgress* Progress = nullptr;
   std::string InputName;       // the input being read
   TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
-  size_t Input = 0;            // the index of the input being read
+  size_t InputIndex = 0;       // the index of the input being read
   // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
   // unnamed temporary file copied behind the header at the end.
   TOutputFile Spool;
@@ -173,6 +173,12 @@ void TakeScannedGame(TConversionState& state, const TGameRead& game);
 // Adds to a failure met while the input `input` was read the name of that input, when it is a
 // failure of the input (not of the effects) or a move text of it that cannot be read.
 void AnnotateInputFailure(RunFailure& failure, const std::string& input);
+
+// The line on standard error of an input that KeepGoing passes over from the failure on, the
+// progress line cleared first: "passed over the rest of this input", or for an input that could
+// not be opened "passed over this input, which cannot be opened", and the failure's reason.
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure);
 
 // A failure to open, read, decode or close an input itself, which KeepGoing passes over.
 bool IsInputFailure(const RunFailure& failure);
