@@ -48,8 +48,9 @@ constexpr uint64_t Mixed(uint64_t hash) {  // the finaliser of MurmurHash3
 }
 
 inline uint64_t WordAt(const char* bytes, size_t count) {
+  // In memory order, as Head keeps them. An empty name's bytes may be no pointer at all.
   uint64_t word = 0;
-  std::memcpy(&word, bytes, count);  // memory order, as Head keeps them
+  if (count > 0) std::memcpy(&word, bytes, count);
   return word;
 }
 
