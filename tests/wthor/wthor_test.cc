@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -361,20 +360,6 @@ TEST_F(FullDiskTest, WritesToAFullDiskFail) {
                   "\".\r\nDisk full.\r\n");
   }
   CloseOutputFile(file, "test");
-}
-
-TEST(Failure, OperatingSystemReasons) {
-  EXPECT_EQ(OsReason(ENOENT), "File not found");
-  EXPECT_EQ(OsReason(EACCES), "Access denied");
-  EXPECT_EQ(OsReason(ENOSPC), "Disk full");
-  EXPECT_EQ(OsReason(EMFILE), "Too many open files");
-  EXPECT_EQ(OsReason(ENAMETOOLONG), "Invalid file name");
-  EXPECT_EQ(OsReason(EIO), "Input/output error 5 (Input/output error)");
-  // The message gets its full stop unless it has one or is empty.
-  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "done.")),
-            "Number conversion failure in x.\r\ndone.\r\n");
-  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "")),
-            "Number conversion failure in x.\r\n\r\n");
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ constexpr std::string_view Where = "the conversion run";
 constexpr uint64_t GamesPerTick = 4096;
 
 // Reads the input with every game's effects; what it found is counted by them (TakeGame).
-// Its file comes from `ahead`, which decodes the next archives while this one is read.
+// Its file comes from `ahead`, which decodes the next archives while this one is read; the
+// scan's workers are the run's.
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
-               unsigned jobs) {
+               TParallelScan& scan) {
   const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
@@ -48,7 +49,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
     state.Players.Prefetch(game.BlackKey);
     state.Players.Prefetch(game.WhiteKey);
   };
-  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes, &names);
+  scan.Scan(stream, sink, &names);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -197,6 +198,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
   for (const TInput& input : inputs)
     files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
   TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
+  TParallelScan scan(state.Options->Jobs, state.Options->Hooks.BatchBytes);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
     reads.emplace_back();
@@ -206,7 +208,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
-      ScanInput(state, input, ahead, i, state.Options->Jobs);
+      ScanInput(state, input, ahead, i, scan);
     } catch (RunFailure& failure) {
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;

@@ -38,6 +38,7 @@ void TSolvingStage::StopWorkers() noexcept {
     Stopping_ = true;
     Queue_.clear();
   }
+  Cancel_.store(true, std::memory_order_relaxed);
   WorkReady_.notify_all();
   for (std::thread& worker : Workers_) worker.join();
   Workers_.clear();
@@ -111,8 +112,17 @@ std::shared_ptr<TSolvingStage::TTask> TSolvingStage::TaskOf(const TPosition& pos
 void TSolvingStage::Solve(const std::shared_ptr<TTask>& task) {
   if (Jobs_ > 1 && Workers_.size() < Jobs_) StartWorker();
   if (Jobs_ <= 1) {
-    if (!Solver_) Solver_.emplace();
-    task->Score = Solver_->Solve(task->Position).Score;
+    if (!Solver_) {
+      Solver_.emplace();
+      Solver_->SetStop(&StopRequested);
+    }
+    try {
+      task->Score = Solver_->Solve(task->Position).Score;
+    } catch (const TSolveStopped&) {
+      // The flag is set after the signal's number: read again with acquire, it shows the number.
+      (void)StopRequested.load(std::memory_order_acquire);
+      throw RunStopped(StopSignal.load(std::memory_order_relaxed));
+    }
     task->Done = true;
     return;
   }
@@ -198,8 +208,13 @@ void TSolvingStage::Work() {
     int score = 0;
     std::exception_ptr error;
     try {
-      if (!solver) solver.emplace();
+      if (!solver) {
+        solver.emplace();
+        solver->SetStop(&Cancel_);
+      }
       score = solver->Solve(task->Position).Score;
+    } catch (const TSolveStopped&) {
+      return;  // the stage is going: the task is given up
     } catch (...) {
       error = std::current_exception();
     }
