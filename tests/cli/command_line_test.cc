@@ -162,6 +162,16 @@ TEST(CommandLineParse, ShowsTheWordsItQuotesByTheGivenRule) {
             "option '--jobs' needs a number, not '<x\\>'");
 }
 
+TEST(CommandLineParse, AWrongCommandLineInTheProgramsWords) {
+  EXPECT_EQ(UsageErrorText("wthor-x", "invalid option -- 'q'"),
+            "wthor-x: invalid option -- 'q'\n"
+            "Try 'wthor-x --help' for more information.\n");
+  // Whatever made the message, no control byte reaches the terminal; an escape is kept as it is.
+  EXPECT_EQ(UsageErrorText("p", "cannot change to 'a\nb\x1b': \\012"),
+            "p: cannot change to 'a\\012b\\033': \\012\n"
+            "Try 'p --help' for more information.\n");
+}
+
 TEST(OptionValues, NumbersInARange) {
   const struct {
     const char* Text;

@@ -131,18 +131,18 @@ TRoles RolesOf(std::vector<TInput>& inputs, const TOptions& options) {
     TInput*& slot = input.Kind == TFileKind::PlayerFile ? roles.Players : roles.Tournaments;
     if (slot != nullptr)
       cli::FailUsage(slot->Path + " and " + input.Path + " are both " + KindsName(input.Kind) +
-                      "; give at most one player file and one tournament file");
+                     "; give at most one player file and one tournament file");
     slot = &input;
   }
   if (options.Picture != TPicture::None && roles.Databases.size() != 1)
-    cli::FailUsage(
-        std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
-        " needs one game database among the files, not " + std::to_string(roles.Databases.size()));
+    cli::FailUsage(std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
+                   " needs one game database among the files, not " +
+                   std::to_string(roles.Databases.size()));
   roles.Listed = ListedKind(options.Part, !roles.Databases.empty(), roles.Players);
   if (roles.Listed == TFileKind::GameDatabase ? roles.Databases.empty()
                                               : ListedFile(roles) == nullptr)
     cli::FailUsage(std::string(WordsOf(roles.Listed).Option) + " needs " + KindName(roles.Listed) +
-                    " among the files");
+                   " among the files");
   return roles;
 }
 

@@ -28,8 +28,7 @@ using TOption = cli::TOption<TCommandLine>;
 
 // The flag `Field` of the run's options.
 template <auto Field>
-constexpr cli::TApply<TCommandLine> RunFlag =
-    cli::SetFlag<TCommandLine, &TCommandLine::Run, Field>;
+constexpr cli::TApply<TCommandLine> RunFlag = cli::SetFlag<TCommandLine, &TCommandLine::Run, Field>;
 
 // The argument of an option that names a file, which cannot be empty, into the member at `Path`.
 template <TName Option, auto... Path>

@@ -237,8 +237,7 @@ void LoadInitialPlayers(const std::string& path, TRunOptions& options) {
   try {
     options.InitialPlayers = PlayerFileNames(path);
   } catch (const RunFailure& failure) {
-    cli::FailUsage("cannot start the player table from '" + Shown(path) + "': " +
-                   failure.Message);
+    cli::FailUsage("cannot start the player table from '" + Shown(path) + "': " + failure.Message);
   }
 }
 
