@@ -79,6 +79,7 @@ class TGzipParallel final : public TDecodedSource {
 
   void Close(std::string_view where) override {
     StopThreads();
+    Release();  // before the next input's decoding grows in its turn
     if (Plain) return Plain->Close(where);
     CloseInputFile(File, where);
   }
@@ -358,14 +359,19 @@ class TGzipParallel final : public TDecodedSource {
     return true;
   }
 
-  // The plain decoding from the start, on a thread of its own, past the blocks handed out.
-  std::string_view SwitchToPlain() {
-    StopThreads();
+  // With the threads stopped: what they held.
+  void Release() {
     Checkpoints.clear();
     Members.clear();
     Parts.clear();
     FreePieces.clear();
     Block.reset();
+  }
+
+  // The plain decoding from the start, on a thread of its own, past the blocks handed out.
+  std::string_view SwitchToPlain() {
+    StopThreads();
+    Release();
     if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(ReadWhere, errno);
     File.Unread = OpenedSize;
     Plain = StartDecodingAhead(std::move(File), TCompression::Gzip, ReadWhere, 1);

@@ -32,7 +32,9 @@ namespace wthorize {
 struct TGzipParallelShape {
   uint64_t Spacing = 0;  // decoded bytes between checkpoints; 0: from the file's size
   size_t Piece = size_t{256} << 10;
-  size_t Pieces = 32;  // held at once by all parts (the reader's part may have 4 more)
+  // Held at once by all parts (the reader's part may have 4 more): the parts after the reader's
+  // are decoded at once only as far as these hold them, so they set how many workers keep busy.
+  size_t Pieces = 48;
   size_t Windows = 96;
   size_t Checkpoints = 4096;
   bool TurnAwaitsScan = false;  // tests: the turn waits for the scan to end
