@@ -241,19 +241,18 @@ void BM_RunConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_RunConversion)->Unit(benchmark::kMillisecond);
 
-// The read of the archive, with the run's effects of each game (CommitGame), the names already
+// The read of the archive, with the run's effects of each game (TakeGame), the names already
 // met as when a later file meets the players of an earlier one; or the games read alone.
 void BM_ScanGgfInput(benchmark::State& state) {
   const TArchive& archive = Archive();
   const bool effects = state.range(0) != 0;
   std::string database;
   TConversionState run;
-  run.Players = StartingPlayerTable();
   run.Database = MemoryOutputFile(&database);
-  const TGameSink commit = [&](const TGameRead& game) { CommitGame(run, game); };
+  const TGameSink take = [&](const TGameRead& game) { TakeGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
-  ScanGgfInput(first, commit);
-  const TGameSink sink = effects ? commit : [](const TGameRead&) {};
+  ScanGgfInput(first, take);
+  const TGameSink sink = effects ? take : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
     database.clear();
@@ -267,7 +266,7 @@ void BM_ScanGgfInput(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanGgfInput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// FindPlayer on a table of 70,000 names: names present (a quarter in another letter case) and
+// PlayerTable::Find on a table of 70,000 names: names present (a quarter in another letter case) and
 // names absent.
 struct TPlayerFixture {
   PlayerTable Table;
@@ -276,8 +275,7 @@ struct TPlayerFixture {
 
   TPlayerFixture() {
     const TPlayerPool pool = MakePlayerPool(Seed, 70000);
-    Table = StartingPlayerTable();
-    for (const std::string& name : pool.Names) AddPlayer(Table, name);
+    for (const std::string& name : pool.Names) Table.Register(name);
     TRng rng(Seed);
     for (int i = 0; i < 8192; ++i) {
       std::string name = pool.Names[rng.Below(static_cast<uint32_t>(pool.Names.size()))];
@@ -295,7 +293,7 @@ void BM_FindPlayer(benchmark::State& state) {
   const std::vector<std::string>& names = state.range(0) != 0 ? fixture.Present : fixture.Absent;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FindPlayer(fixture.Table, names[i]));
+    benchmark::DoNotOptimize(fixture.Table.Find(names[i]));
     if (++i == names.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());

@@ -61,7 +61,7 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
     FUZZ_CHECK(outcome.PassesDone == (analysis ? 0 : 1));
     ++outcome.PassesDone;
     (analysis ? outcome.Analysed : outcome.Exported) = total;
-    (analysis ? outcome.PlayersAfterAnalysis : outcome.PlayersAfterExport) = PlayerCount(players);
+    (analysis ? outcome.PlayersAfterAnalysis : outcome.PlayersAfterExport) = players.Count();
   };
   TConsoleCapture console;
   try {

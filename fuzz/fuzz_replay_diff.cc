@@ -22,20 +22,13 @@
 
 #include "othello/board.h"
 #include "othello/replay_board.h"
+#include "fuzz_bytes.h"
 #include "reference.h"
 #include "support/random_game.h"
 
 namespace {
 
 using namespace wthorize;
-
-struct TBytes {
-  const uint8_t* Data;
-  size_t Size;
-  size_t At = 0;
-  bool Empty() const { return At >= Size; }
-  uint8_t Next() { return At < Size ? Data[At++] : 0; }
-};
 
 constexpr size_t InnerFrameCells[14] = {19, 20, 29, 30, 39, 40, 49, 50, 59, 60, 69, 70, 79, 80};
 
@@ -59,7 +52,7 @@ void Compare(const TReplayBoard& fast, const TBoard& plain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TBytes in{data, size};
+  TFuzzBytes in{data, size};
   const uint8_t flags = in.Next();
   const bool standardStart = flags & 1, legalOnly = flags & 2, moverBits = flags & 4;
   const bool frameDiscs = flags & 8, borders = flags & 32;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "othello/board.h"
+#include "fuzz_bytes.h"
 #include "reference.h"
 #include "solve/endgame.h"
 #include "support/endgame_reference.h"
@@ -30,24 +31,10 @@ namespace {
 
 using namespace wthorize;
 
-struct TBytes {
-  const uint8_t* Data;
-  size_t Size;
-  size_t At = 0;
-  uint8_t Next() { return At < Size ? Data[At++] : 0; }
-};
-
-uint64_t DiscsOf(const TBoard& board, TCell cell) {
-  uint64_t discs = 0;
-  for (int bit = 0; bit < 64; ++bit)
-    discs |= uint64_t{board[SquareAt(bit / 8 + 1, bit % 8 + 1)] == cell} << bit;
-  return discs;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TBytes bytes{data, size};
+  TFuzzBytes bytes{data, size};
   const uint8_t flags = bytes.Next();
   TBoard board;
   TSide mover = TSide::Black;

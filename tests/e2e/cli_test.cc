@@ -124,6 +124,11 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
       {{"--players-from", "a.ggf"},
        "wthorize: cannot start the player table from 'a.ggf': its header is that of a game "
        "database, not of a player file\n"},
+      // An empty value is no format and no name.
+      {{"--stats="},
+       "wthorize: invalid argument '' for '--stats'; valid arguments are 'text' and 'json'\n"},
+      {{"--tournament="}, "wthorize: option '--tournament' needs a name, not an empty name\n"},
+      {{"--tournament", ""}, "wthorize: option '--tournament' needs a name, not an empty name\n"},
   };
   for (const auto& c : cases) {
     const TProgramResult result = RunWthorize(c.Args);
@@ -133,6 +138,8 @@ TEST_F(CommandLineTest, WrongCommandLinesChangeNothing) {
         << c.Args[0];
     EXPECT_EQ(ReadFile("GGS_2002.wtb"), "earlier database");
     EXPECT_EQ(ReadFile("GGS.JOU"), "earlier players");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "a.ggf"}))
+        << c.Args[0];
   }
   for (const char* arg : {"--help", "-h", "--version"}) {
     const TProgramResult result = RunWthorize({arg});
@@ -402,10 +409,11 @@ TEST_F(CommandLineTest, KeepGoingPassesOverInputsThatCannotBeRead) {
       RunWthorize({"-kz", "a.ggf", "missing.ggf", "bad.ggf.gz", "dir.ggf", "c.ggf"});
   EXPECT_EQ(result.ExitStatus, 3);
   EXPECT_EQ(result.Stderr,
-            "wthorize: missing.ggf: passed over the rest of this input: File not found\n"
+            "wthorize: missing.ggf: passed over this input, which cannot be opened: File not "
+            "found\n"
             "wthorize: bad.ggf.gz: passed over the rest of this input: Not in gzip format\n"
-            "wthorize: dir.ggf: passed over the rest of this input: Not a regular file: it is a "
-            "directory\n");
+            "wthorize: dir.ggf: passed over this input, which cannot be opened: Not a regular "
+            "file: it is a directory\n");
   EXPECT_EQ(ReadFile("GGS_2002.wtb"), BareDatabase);
   EXPECT_EQ(ReadFile("GGS.JOU"), BarePlayers);
   EXPECT_NE(result.Stdout.find("     GGS Database (missing.ggf): 0 games\r\n"), std::string::npos);
@@ -495,6 +503,61 @@ TEST_F(CommandLineTest, OptionsAfterFilesWhateverTheEnvironment) {
   const TProgramResult result = RunWthorize({"g.ggf", "-k"}, posix);
   EXPECT_EQ(result.ExitStatus, 0) << result.Stdout << result.Stderr;
   EXPECT_NE(result.Stdout.find("1 of games have been exported"), std::string::npos);
+}
+
+// The three programs read their command lines alike and refuse in getopt_long's words, the
+// whole word of an ambiguous option and the whole name of an abbreviated one included.
+TEST_F(CommandLineTest, TheThreeProgramsRefuseInTheSameWords) {
+  WriteFile("a.ggf", GameLine("a", "b"));
+  const std::string wthorize = WTHORIZE_BINARY, dump = WTHOR_DUMP_BINARY,
+                    solve = WTHOR_SOLVE_BINARY;
+  const struct {
+    const std::string& Program;
+    std::vector<std::string> Args;
+    const char* Error;
+  } cases[] = {
+      {wthorize, {"--=1"}, "wthorize: unrecognized option '--=1'"},
+      {dump, {"--=1", "a.wtb"}, "wthor-dump: unrecognized option '--=1'"},
+      {solve, {"--=1"}, "wthor-solve: unrecognized option '--=1'"},
+      {wthorize, {"--p=1"},
+       "wthorize: option '--p=1' is ambiguous; possibilities: '--players' '--players-from' "
+       "'--progress'"},
+      {dump, {"--js=1", "a.wtb"},
+       "wthor-dump: option '--js=1' is ambiguous; possibilities: '--json' '--jsonl'"},
+      {solve, {"--j=3"}, "wthor-solve: option '--j=3' is ambiguous; possibilities: '--jobs' '--json'"},
+      {wthorize, {"--dir"}, "wthorize: option '--directory' requires an argument"},
+      {dump, {"a.wtb", "--boa"}, "wthor-dump: option '--board' requires an argument"},
+      {solve, {"--jo"}, "wthor-solve: option '--jobs' requires an argument"},
+      {wthorize, {"--he=x"}, "wthorize: option '--help' doesn't allow an argument"},
+      {dump, {"--he=x"}, "wthor-dump: option '--help' doesn't allow an argument"},
+      {solve, {"--js=1"}, "wthor-solve: option '--json' doesn't allow an argument"},
+      {wthorize, {"-h\x1b"}, "wthorize: invalid option -- '\\033'"},
+      {dump, {"-h\x1b"}, "wthor-dump: invalid option -- '\\033'"},
+      {solve, {"-h\x1b"}, "wthor-solve: invalid option -- '\\033'"},
+      // wthor-solve shows a backslash doubled, as in the texts of the positions it reports.
+      {wthorize, {"--a\\b\x7f"}, "wthorize: unrecognized option '--a\\b\\177'"},
+      {solve, {"--a\\b\x7f"}, "wthor-solve: unrecognized option '--a\\\\b\\177'"},
+      // Empty values are refused like other bad ones.
+      {dump, {"--game=", "a.wtb"},
+       "wthor-dump: invalid argument '' for '--game': give the game's number, from 1"},
+      {solve, {"--jobs="}, "wthor-solve: option '--jobs' needs a number from 1 to 1024, not ''"},
+  };
+  for (const auto& c : cases) {
+    const TProgramResult result = Run(c.Program, c.Args);
+    const std::string name = c.Program.substr(c.Program.rfind('/') + 1);
+    EXPECT_EQ(result.ExitStatus, 2) << c.Error;
+    EXPECT_EQ(result.Stdout, "") << c.Error;
+    EXPECT_EQ(result.Stderr,
+              c.Error + "\nTry '"s + name + " --help' for more information.\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.ggf"}) << c.Error;
+  }
+  // Options after operands, whatever the environment says.
+  TRunSetup posix;
+  posix.InChild = [] { setenv("POSIXLY_CORRECT", "1", 1); };
+  EXPECT_EQ(Run(solve, {"p.txt", "-q"}, posix).Stderr,
+            "wthor-solve: invalid option -- 'q'\nTry 'wthor-solve --help' for more information.\n");
+  EXPECT_EQ(Run(dump, {"a.wtb", "-q"}, posix).Stderr,
+            "wthor-dump: invalid option -- 'q'\nTry 'wthor-dump --help' for more information.\n");
 }
 
 TEST_F(CommandLineTest, PlayersFromTheRunsOwnPlayerFileRoundTrips) {

@@ -178,6 +178,12 @@ struct TScanOutcome {
   bool operator==(const TScanOutcome&) const = default;
 };
 
+void PrintTo(const TScanOutcome& outcome, std::ostream* out) {
+  *out << outcome.Count << " complete, failure \"" << outcome.Failure << "\", "
+       << outcome.Games.size() << " games";
+  for (size_t i = 0; i < outcome.Games.size() && i < 8; ++i) *out << "\n  " << outcome.Games[i];
+}
+
 struct TSinkStop {
   size_t At;
 };
@@ -320,6 +326,56 @@ TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
         EXPECT_EQ(ScanText(text, cuts, jobs, batchBytes, stopAt), expected);
       }
     }
+  }
+}
+
+// The games the sink gets from `scan`, and what it threw; the sink throws at game `stopAt`.
+TScanOutcome ScanWith(TParallelScan& scan, std::string_view text, size_t stopAt = SIZE_MAX) {
+  TScanOutcome outcome;
+  TInputStream stream = MemoryInputStream("a.ggf", text, {977, 3, 65536});
+  const TGameSink sink = [&](const TGameRead& read) {
+    if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
+    outcome.Games.push_back(Describe(read));
+  };
+  try {
+    outcome.Count = scan.Scan(stream, sink);
+  } catch (const TSinkStop& stop) {
+    outcome.Failure = "sink stopped at " + std::to_string(stop.At);
+  }
+  return outcome;
+}
+
+// One scan for a whole run: its workers, started once, read input after input, whatever became
+// of the one before (a sink that threw, a byte 26 with more behind it, an input of one batch or
+// none), and each as the plain scan reads it alone.
+TEST(ParallelScan, OnePoolReadsInputAfterInputAsEachAlone) {
+  TArchiveShape shape = EveryFeature();
+  shape.Byte26 = false;
+  const std::string whole = Archive(shape);
+  shape.Byte26 = true;
+  shape.Seed = 3;
+  const std::string marked = Archive(shape);
+  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]]B[d3]W[c3];)\n";
+  const struct {
+    const std::string* Text;
+    size_t StopAt;
+  } inputs[] = {{&whole, SIZE_MAX}, {&whole, 300}, {&marked, SIZE_MAX}, {&game, SIZE_MAX},
+                {&whole, 0},        {&marked, 5},  {&whole, SIZE_MAX},  {&game, 0}};
+  const size_t threadsBefore = ThreadCount();
+  for (size_t batchBytes : {size_t{3}, size_t{4096}}) {
+    for (unsigned jobs : {2u, 7u}) {
+      TParallelScan scan(jobs, batchBytes);
+      ASSERT_EQ(scan.Workers(), jobs);
+      for (const auto& input : inputs) {
+        SCOPED_TRACE("batch " + std::to_string(batchBytes) + ", jobs " + std::to_string(jobs) +
+                     ", " + std::to_string(input.Text->size()) + " bytes, stop at " +
+                     std::to_string(input.StopAt));
+        EXPECT_EQ(ScanWith(scan, *input.Text, input.StopAt),
+                  ScanText(*input.Text, {977, 3, 65536}, 1, 0, input.StopAt));
+        EXPECT_EQ(ThreadCount(), threadsBefore + jobs);
+      }
+    }
+    EXPECT_EQ(ThreadCountSettled(threadsBefore), threadsBefore);
   }
 }
 

@@ -63,7 +63,6 @@ TEST(CommandLine, WhatEachSpellingSets) {
        "files= dirs= sort unique year=2003 by-year"},
       {{"--database=x.wtb", "--tournament", "GGS 2003"},
        "files= dirs= database=x.wtb tournament=GGS 2003"},
-      {{"--tournament="}, "files= dirs= tournament="},
       {{"--", "-k", "--stats"}, "files=-k,--stats, dirs="},
       {{"-", "-q"}, "files=-, dirs= q"},
       {{"-h", "--vers"}, "files= dirs= help version"},
@@ -107,6 +106,9 @@ TEST(CommandLine, RefusedWithGetoptLongsWords) {
       {{"-j1025"}, "option '--jobs' needs a number of jobs from 1 to 1024, not '1025'"},
       {{"--year=03"}, "option '--year' needs a year of four digits, not '03'"},
       {{"--year=0000"}, "option '--year' needs a year of four digits, not '0000'"},
+      {{"--tournament="}, "option '--tournament' needs a name, not an empty name"},
+      {{"--stats="},
+       "invalid argument '' for '--stats'; valid arguments are 'text' and 'json'"},
       {{"--tournament=" + std::string(26, 't')},
        "option '--tournament' needs a name of at most 25 bytes, not 'tttttttttttttttttttttttttt'"},
       // Control bytes are never written raw, in any message.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <bit>
@@ -275,8 +276,9 @@ TEST_F(TheoreticalRun, EveryRecordAgainstPlainMinimaxForEveryJobs) {
                               std::to_string(Expected.size()) +
                               " positions of shard 1 of 1: 0 solved, " +
                               std::to_string(Expected.size()) + " found in the solve cache\r\n");
-  EXPECT_EQ(again.Stderr, "wthorize: missing.ggf: passed over the rest of this input: File not "
-                          "found\n");
+  EXPECT_EQ(again.Stderr,
+            "wthorize: missing.ggf: passed over this input, which cannot be opened: File not "
+            "found\n");
 }
 
 TEST_F(TheoreticalRun, EmptiesToTheWinner) {
@@ -299,8 +301,85 @@ TEST_F(TheoreticalRun, EmptiesToTheWinner) {
   EXPECT_EQ(both[HeaderDepth], char(1));
 }
 
-// Starts `args` in the test's directory without waiting.
-pid_t Start(const std::string& dir, const std::vector<std::string>& args) {
+// Many small inputs: the solving window runs on across their ends, and still the records, the
+// report and the solve-only lines come in input order, the same for every number of jobs.
+TEST_F(TheoreticalRun, ManyInputsGiveTheRecordsOfOneInput) {
+  const std::string depth = std::to_string(Depth);
+  const std::string single = Database({"--theoretical", depth, "games.ggf"});
+  std::vector<std::string> names;
+  std::string archive = ReadFile("games.ggf");
+  for (size_t at = 0; at < archive.size();) {
+    const size_t end = archive.find(";)\n", at) + 3;
+    names.push_back("g" + std::to_string(100 + names.size()) + ".ggf");
+    WriteFile(names.back(), archive.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_EQ(names.size(), Expected.size());
+  const TProgramResult bare = RunWthorize(names);
+  for (const char* jobs : {"1", "3", "8"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> args{"--theoretical", depth, "-j", jobs};
+    args.insert(args.end(), names.begin(), names.end());
+    const TProgramResult run = RunWthorize(args);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Stdout, bare.Stdout);
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), single);
+  }
+  std::vector<std::string> args{"--theoretical", depth, "--solve-only", "--solve-cache", "c.db",
+                                "-j", "4"};
+  args.insert(args.end(), names.begin(), names.end());
+  std::string lines = "Solving the positions at 10 empty squares of shard 1 of 1 into c.db\r\n";
+  for (const std::string& name : names)
+    lines += "     Solved GGS Database (" + name + "): 1 positions\r\n";
+  const TProgramResult solveOnly = RunWthorize(args);
+  EXPECT_EQ(solveOnly.Stdout, lines + std::to_string(names.size()) + " positions of shard 1 of 1: " +
+                                  std::to_string(names.size()) + " solved, 0 found in the solve "
+                                  "cache\r\n");
+  EXPECT_EQ(Database({"--theoretical", depth, "--solve-cache", "c.db", "games.ggf"}), single);
+}
+
+// The disk fills up while the records of several inputs are in the window: the failure is met
+// within the input whose records filled it, after as many E5 lines of it, as in a run without
+// the solving.
+TEST_F(TheoreticalRun, ADiskFullInTheWindowIsMetWhereItIsWithoutIt) {
+  // A complete game from a start of its own whose first move no symmetry brings to f5.
+  const std::string unturned =
+      "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 -O*----- -------- -------- -------- -------- -------- "
+      "-------- -------- *]B[a1];)\n";
+  const std::string archive = ReadFile("games.ggf");
+  const auto games = [&](size_t from, size_t count) {
+    size_t at = 0;
+    for (size_t i = 0; i < from; ++i) at = archive.find(";)\n", at) + 3;
+    size_t end = at;
+    for (size_t i = 0; i < count; ++i) end = archive.find(";)\n", end) + 3;
+    return archive.substr(at, end - at);
+  };
+  // 16 + 68 * 4 = 288 bytes after a.ggf, 696 after b.ggf, 900 after c.ggf.
+  WriteFile("a.ggf", games(0, 2) + unturned + games(2, 1));
+  WriteFile("b.ggf", unturned + games(3, 3) + unturned + games(6, 1) + unturned);
+  WriteFile("c.ggf", games(7, 3));
+  for (const rlimit limit : {rlimit{200, 200}, rlimit{500, 500}, rlimit{800, 800}}) {
+    SCOPED_TRACE(limit.rlim_cur);
+    TRunSetup full;
+    full.InChild = [limit] { setrlimit(RLIMIT_FSIZE, &limit); };
+    const std::vector<std::string> inputs{"a.ggf", "b.ggf", "c.ggf"};
+    const TProgramResult bare = RunWthorize(inputs, full);
+    EXPECT_EQ(bare.ExitStatus, 1);
+    for (const char* jobs : {"1", "4"}) {
+      std::vector<std::string> args{"--theoretical", std::to_string(Depth), "-j", jobs};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      const TProgramResult run = RunWthorize(args, full);
+      EXPECT_EQ(run.ExitStatus, bare.ExitStatus) << jobs;
+      EXPECT_EQ(run.Stdout, bare.Stdout) << jobs;
+      EXPECT_EQ(run.Stderr, bare.Stderr) << jobs;
+    }
+  }
+}
+
+// Starts `args` in the test's directory without waiting; its standard error into `errorFile`
+// there when one is named.
+pid_t Start(const std::string& dir, const std::vector<std::string>& args,
+            const char* errorFile = nullptr) {
   std::vector<char*> argv;
   std::vector<std::string> storage(args);
   for (std::string& arg : storage) argv.push_back(arg.data());
@@ -309,6 +388,8 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (errorFile)
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -358,6 +439,96 @@ TEST_F(TheoreticalRun, StoppedOrKilledAndStartedAgainGivesTheSameDatabase) {
         {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", cache});
     EXPECT_NE(check.Stdout.find(": 0 solved, "), std::string::npos) << check.Stdout;
   }
+}
+
+// The game from its first position with at most `empties` empty squares on: that position as
+// its start, the plies after it as its moves. Empty when the game never got there.
+std::string GameFromNearTheEnd(const TPlayedGame& game, int empties) {
+  TBoard board = StandardStart;
+  size_t ply = 0;
+  for (; ply < game.Plies.size() && EmptiesOf(board) > empties; ++ply)
+    if (game.Plies[ply].Square != PassSquare)
+      PlayMove(board, CellOf(game.Plies[ply].Mover), Opponent(CellOf(game.Plies[ply].Mover)),
+               game.Plies[ply].Square);
+  if (ply == game.Plies.size()) return {};
+  std::string rows;
+  for (int row = 1; row <= 8; ++row) {
+    if (row > 1) rows += ' ';
+    for (int column = 1; column <= 8; ++column) {
+      const TCell cell = board[size_t(10 * row + column)];
+      rows += cell == Black ? '*' : cell == White ? 'O' : '-';
+    }
+  }
+  const TSide mover = game.Plies[ply].Mover;
+  std::string text = "(;GM[Othello]PB[near]PW[end]TY[8]BO[8 " + rows +
+                     (mover == TSide::Black ? " *]" : " O]");
+  for (; ply < game.Plies.size(); ++ply)
+    text += (game.Plies[ply].Mover == TSide::Black ? "B[" : "W[") +
+            (game.Plies[ply].Square == PassSquare ? "PA"s : SquareText(game.Plies[ply].Square)) +
+            "]";
+  return text + ";)\n";
+}
+
+// Waits up to `seconds` for `pid` to end; kills it when it does not. Returns its status, or -1
+// when it had to be killed.
+int WaitAtMost(pid_t pid, double seconds) {
+  for (int waited = 0; waited < int(seconds * 100); ++waited) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Ctrl-C in the middle of solves that would take far longer than the test: the run ends at
+// once, with or without worker threads, as a stopped run does, the old outputs as they were;
+// the positions it solved before are in the cache, which a later run reads and uses.
+TEST_F(TheoreticalRun, StoppedInTheMiddleOfASolveEndsAtOnceAndKeepsWhatItSolved) {
+  // Positions of at most 12 empty squares, solved in a moment; then games at 30 empty squares.
+  std::string quick;
+  size_t quickGames = 0;
+  for (const TPlayedGame& game : Games) {
+    const std::string text = GameFromNearTheEnd(game, 12);
+    quickGames += !text.empty();
+    quick += text;
+  }
+  ASSERT_GE(quickGames, 20u);
+  WriteFile("quick.ggf", quick);
+  std::string slow;
+  for (size_t i = 0; i < 3; ++i) slow += GgfOf(Games[i], int(i));
+  WriteFile("slow.ggf", slow);
+  WriteFile("GGS_2002.wtb", "older database");
+  WriteFile("GGS.JOU", "older player file");
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string cache = "cache-"s + jobs + ".db";
+    const pid_t run = Start(Dir(),
+                            {WTHORIZE_BINARY, "--theoretical", "30", "--solve-cache", cache, "-j",
+                             jobs, "quick.ggf", "slow.ggf"},
+                            "err.txt");
+    ASSERT_GT(run, 0);
+    usleep(1000000);  // the quick positions solved, the run in the slow ones
+    kill(run, SIGINT);
+    const int status = WaitAtMost(run, 20);
+    ASSERT_NE(status, -1) << "the run did not end after SIGINT";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_EQ(ReadFile("err.txt"),
+              "wthorize: stopped by SIGINT; the outputs were left as they were\n");
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
+    EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+    // The cache opens as sound, and holds every quick position: none is solved again.
+    const TProgramResult check = RunWthorize(
+        {"--theoretical", "30", "--solve-only", "--solve-cache", cache, "quick.ggf"});
+    EXPECT_EQ(check.ExitStatus, 0) << check.Stderr;
+    EXPECT_NE(check.Stdout.find(": 0 solved, " + std::to_string(quickGames) + " found"),
+              std::string::npos)
+        << check.Stdout;
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "cache-1.db",
+                                                 "cache-3.db", "err.txt", "games.ggf",
+                                                 "quick.ggf", "slow.ggf"}));
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "othello/board.h"
@@ -162,12 +165,7 @@ TEST(EndgameSolver, AgreesWithTheReferenceOnGamePositions) {
     const TPlayedGame game = PlayRandomGame(
         StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
     const TSide mover = game.Plies.size() % 2 == 0 ? TSide::Black : TSide::White;
-    uint64_t black = 0, white = 0;
-    for (int bit = 0; bit < 64; ++bit) {
-      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
-      black |= uint64_t{cell == Black} << bit;
-      white |= uint64_t{cell == White} << bit;
-    }
+    const uint64_t black = DiscsOf(game.Final, Black), white = DiscsOf(game.Final, White);
     const TPosition position =
         mover == TSide::Black ? TPosition{black, white} : TPosition{white, black};
     passes += LegalMoves(game.Final, mover).empty();
@@ -273,6 +271,75 @@ TEST(EndgameSolver, BothBuildsOfTheSearchAgree) {
 #else
   GTEST_SKIP() << "one build only";
 #endif
+}
+
+// The position of a random legal game (seed `seed`) with `empties` empty squares left, from the
+// side of the player to move.
+TPosition RandomGamePosition(unsigned seed, int empties) {
+  std::mt19937 random(seed);
+  const TPlayedGame game = PlayRandomGame(
+      StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
+  uint64_t black = 0, white = 0;
+  for (int bit = 0; bit < 64; ++bit) {
+    const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
+    black |= uint64_t{cell == Black} << bit;
+    white |= uint64_t{cell == White} << bit;
+  }
+  return game.Plies.size() % 2 == 0 ? TPosition{black, white} : TPosition{white, black};
+}
+
+// A stop flag set before the solve stops it at once, whatever the size of the position, and
+// the solver answers afterwards as a fresh one does.
+TEST(EndgameSolver, StopSetBeforeTheSolveThrows) {
+  std::atomic<bool> stop{true};
+  TEndgameSolver solver(size_t{1} << 16);
+  solver.SetStop(&stop);
+  for (const TPosition& position :
+       {Read("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO O").Position,
+        RandomGamePosition(3, 1), RandomGamePosition(3, 14), RandomGamePosition(3, 30)})
+    EXPECT_THROW(solver.Solve(position), TSolveStopped);
+  stop = false;
+  const TPosition position = RandomGamePosition(4, 14);
+  const TSolution again = solver.Solve(position);
+  const TSolution fresh = TEndgameSolver(size_t{1} << 16).Solve(position);
+  EXPECT_EQ(again.Score, fresh.Score);
+  EXPECT_EQ(again.Best, fresh.Best);
+  EXPECT_EQ(again.Nodes, fresh.Nodes);
+}
+
+// A flag that stays clear changes nothing, not even the nodes: positions below and above the
+// depths where the look-ahead, the enhanced cut-offs and the table begin.
+TEST(EndgameSolver, StopNeverSetChangesNothing) {
+  std::atomic<bool> stop{false};
+  TEndgameSolver watched, plain;
+  watched.SetStop(&stop);
+  for (int empties : {3, 8, 11, 16, 18}) {
+    const TPosition position = RandomGamePosition(unsigned(empties), empties);
+    const TSolution a = watched.Solve(position), b = plain.Solve(position);
+    EXPECT_EQ(a.Score, b.Score) << empties;
+    EXPECT_EQ(a.Best, b.Best) << empties;
+    EXPECT_EQ(a.Nodes, b.Nodes) << empties;
+  }
+}
+
+// A flag set by another thread while a long solve runs (minutes without the stop) ends it; the
+// solver, its flag cleared, then answers a small position as a fresh one does.
+TEST(EndgameSolver, StopSetDuringTheSolveEndsIt) {
+  std::atomic<bool> stop{false};
+  TEndgameSolver solver;
+  solver.SetStop(&stop);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+  });
+  EXPECT_THROW(solver.Solve(RandomGamePosition(2026, 30)), TSolveStopped);
+  stopper.join();
+  stop = false;
+  const TPosition position = RandomGamePosition(8, 15);
+  const TSolution again = solver.Solve(position);
+  const TSolution fresh = TEndgameSolver().Solve(position);
+  EXPECT_EQ(again.Score, fresh.Score);
+  EXPECT_EQ(again.Nodes, fresh.Nodes);
 }
 
 TEST(EndgameSolver, BlackScoreOfAWthorRecord) {

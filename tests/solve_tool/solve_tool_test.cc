@@ -11,6 +11,7 @@
 
 #include "run_fixture.h"
 #include "solve/position_text.h"
+#include "support/endgame_reference.h"
 #include "support/random_game.h"
 
 namespace {
@@ -108,12 +109,7 @@ TEST_F(SolveToolTest, SeveralJobsGiveTheSameListing) {
     const TPlayedGame game = PlayRandomGame(
         StandardStart, TSide::Black, [&](size_t n) { return random() % n; }, 60 - empties);
     const TSide mover = game.Plies.size() % 2 == 0 ? TSide::Black : TSide::White;
-    uint64_t black = 0, white = 0;
-    for (int bit = 0; bit < 64; ++bit) {
-      const TCell cell = game.Final[SquareAt(bit / 8 + 1, bit % 8 + 1)];
-      black |= uint64_t{cell == Black} << bit;
-      white |= uint64_t{cell == White} << bit;
-    }
+    const uint64_t black = DiscsOf(game.Final, Black), white = DiscsOf(game.Final, White);
     positions += PositionText(mover == TSide::Black ? TPosition{black, white}
                                                     : TPosition{white, black},
                               mover) +

@@ -54,6 +54,13 @@ TBoard BoardOfDiscs(uint64_t black, uint64_t white) {
   return board;
 }
 
+uint64_t DiscsOf(const TBoard& board, TCell cell) {
+  uint64_t discs = 0;
+  for (int bit = 0; bit < 64; ++bit)
+    discs |= uint64_t{board[SquareAt(bit / 8 + 1, bit % 8 + 1)] == cell} << bit;
+  return discs;
+}
+
 int ReferenceFinalScore(const TBoard& board, TSide mover) {
   int own = 0, other = 0;
   for (int row = 1; row <= 8; ++row)

@@ -12,6 +12,9 @@ namespace wthorize {
 // The 10x10 board of Black's and White's discs, given as bitboards (a1 = bit 0, h8 = bit 63).
 TBoard BoardOfDiscs(uint64_t black, uint64_t white);
 
+// The other way: the squares of `board` that hold `cell`, as a bitboard (a1 = bit 0, h8 = bit 63).
+uint64_t DiscsOf(const TBoard& board, TCell cell);
+
 // The score of `mover` when neither side can move any more: its discs minus the other side's,
 // the empty squares added to the winner's count.
 int ReferenceFinalScore(const TBoard& board, TSide mover);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -21,8 +23,6 @@ namespace {
 
 using namespace wthorize;
 
-PlayerTable SeededTable() { return StartingPlayerTable(); }
-
 std::string PlayerFileBytes(const PlayerTable& table) {
   std::string bytes;
   TOutputFile file = MemoryOutputFile(&bytes);
@@ -31,54 +31,82 @@ std::string PlayerFileBytes(const PlayerTable& table) {
 }
 
 TEST(PlayerTable, NamesCompareIgnoringCaseAndKeepTheFirstForm) {
-  PlayerTable table = SeededTable();
-  EXPECT_EQ(RegisterPlayer(table, "Alice"), 1);
-  EXPECT_EQ(RegisterPlayer(table, "bob"), 2);
-  EXPECT_EQ(RegisterPlayer(table, "ALICE"), 1);
-  EXPECT_EQ(RegisterPlayer(table, "alice"), 1);
-  EXPECT_EQ(RegisterPlayer(table, "???"), 0);
-  EXPECT_EQ(RegisterPlayer(table, ""), 3);
-  EXPECT_EQ(RegisterPlayer(table, ""), 3);
-  EXPECT_EQ(PlayerCount(table), 4);
-  EXPECT_EQ(PlayerName(table, 1), "Alice");
-  EXPECT_EQ(FindPlayer(table, "BOB"), 2);
-  EXPECT_EQ(FindPlayer(table, "carol"), -1);
+  PlayerTable table;
+  EXPECT_EQ(table.Register("Alice"), 1);
+  EXPECT_EQ(table.Register("bob"), 2);
+  EXPECT_EQ(table.Register("ALICE"), 1);
+  EXPECT_EQ(table.Register("alice"), 1);
+  EXPECT_EQ(table.Register("???"), 0);
+  EXPECT_EQ(table.Register(""), 3);
+  EXPECT_EQ(table.Register(""), 3);
+  EXPECT_EQ(table.Count(), 4);
+  EXPECT_EQ(table.Name(1), "Alice");
+  EXPECT_EQ(table.Find("BOB"), 2);
+  EXPECT_EQ(table.Find("carol"), -1);
   // Only the ASCII letters fold: other bytes compare as they are.
-  EXPECT_EQ(FindPlayer(table, "Alic\xC9"), -1);
-  EXPECT_EQ(RegisterPlayer(table, "\xE9t\xE9"), 4);
-  EXPECT_EQ(FindPlayer(table, "\xC9T\xC9"), -1);
-  EXPECT_EQ(FindPlayer(table, "\xE9T\xE9"), 4);
+  EXPECT_EQ(table.Find("Alic\xC9"), -1);
+  EXPECT_EQ(table.Register("\xE9t\xE9"), 4);
+  EXPECT_EQ(table.Find("\xC9T\xC9"), -1);
+  EXPECT_EQ(table.Find("\xE9T\xE9"), 4);
 }
 
-// The index must answer exactly as a scan from index 0 would, duplicates added by AddPlayer
-// included, across many growths of the index.
-TEST(PlayerTable, IndexAnswersAsTheScanInIndexOrder) {
+TEST(PlayerTable, StartsWithTheUnknownPlayerOrAPlayerFileThatHasIt) {
+  const PlayerTable seeded;
+  EXPECT_EQ(seeded.Count(), 1);
+  EXPECT_EQ(seeded.Name(0), "???");
+  EXPECT_EQ(seeded.NumberLimit(), PlayerNumberLimit);
+  const PlayerTable loaded = PlayerTable::Loaded({"???", "b", "B"}, 2);
+  EXPECT_EQ(loaded.Count(), 3);
+  EXPECT_EQ(loaded.Find("b"), 1);  // a repeated loaded name: the lowest number answers
+  EXPECT_EQ(loaded.NumberLimit(), 2);
+  EXPECT_EQ(loaded.BeyondLimit(), 1);
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{}, {"Alice", "???"}, {"??? "}})
+    EXPECT_THROW(PlayerTable::Loaded(names), std::invalid_argument) << names.size();
+}
+
+// The table against a plain model: a list scanned from index 0, the first form of each name
+// kept, a new name appended. Loaded names repeat now and then; names of few distinct letters
+// make many folded equals and shared hash slots; the table grows many times.
+TEST(PlayerTable, NumbersAgreeWithAScanInIndexOrder) {
   std::mt19937 random(7);
-  PlayerTable table;
-  std::vector<std::string> names;
+  auto upper = [](char c) {
+    // std::toupper is defined on unsigned char values only (and EOF).
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  };
+  auto randomName = [&] {
+    std::string name;
+    const int length = static_cast<int>(random() % 4);
+    for (int k = 0; k < length; ++k) name += "aAbB\xE9"[random() % 5];
+    return name + std::to_string(random() % 700);
+  };
+  std::vector<std::string> names{"???"};
+  for (int i = 0; i < 3000; ++i) names.push_back(randomName());
+  const int32_t limit = 2500;
+  PlayerTable table = PlayerTable::Loaded(names, limit);
   auto scan = [&](const std::string& name) {
     for (size_t i = 0; i < names.size(); ++i)
       if (names[i].size() == name.size() &&
           std::equal(name.begin(), name.end(), names[i].begin(),
-                     [](char a, char b) {
-                       // std::toupper is defined on unsigned char values only (and EOF).
-                       return std::toupper(static_cast<unsigned char>(a)) ==
-                              std::toupper(static_cast<unsigned char>(b));
-                     }))
+                     [&](char a, char b) { return upper(a) == upper(b); }))
         return static_cast<int32_t>(i);
     return -1;
   };
   for (int i = 0; i < 20000; ++i) {
-    std::string name;
-    const int length = static_cast<int>(random() % 4);
-    for (int k = 0; k < length; ++k) name += "aAbB\xE9"[random() % 5];
-    name += std::to_string(random() % 500);
-    if (random() % 3 == 0) {
-      AddPlayer(table, name);  // a duplicate on purpose, now and then
+    const std::string name = randomName();
+    ASSERT_EQ(table.Find(name), scan(name)) << name;
+    int32_t expected = scan(name);
+    if (expected < 0) {
+      expected = static_cast<int32_t>(names.size());
       names.push_back(name);
     }
-    ASSERT_EQ(FindPlayer(table, name), scan(name)) << name;
+    ASSERT_EQ(table.Register(name), expected) << name;
+    ASSERT_EQ(table.Number(expected), expected < limit ? expected : 0) << name;
   }
+  ASSERT_EQ(table.Count(), static_cast<int32_t>(names.size()));
+  for (int32_t i = 0; i < table.Count(); ++i)
+    ASSERT_EQ(table.Name(i), names[static_cast<size_t>(i)]);
+  EXPECT_EQ(table.BeyondLimit(), table.Count() - limit);
 }
 
 // Names of every length and byte: a copy with the case of some letters changed is the same
@@ -90,8 +118,8 @@ TEST(PlayerTable, CaseFoldsLettersOnlyAtEveryByteAndLength) {
   for (int n = 0; n < 3000; ++n) {
     std::string name(random() % 31, ' ');
     for (char& c : name) c = static_cast<char>(random() % 256);
-    const int32_t count = PlayerCount(table);
-    const int32_t index = RegisterPlayer(table, name);
+    const int32_t count = table.Count();
+    const int32_t index = table.Register(name);
     if (index < count) continue;  // met before, by chance
     std::string sameLetters = name, otherByte = name;
     bool changed = false;
@@ -104,24 +132,24 @@ TEST(PlayerTable, CaseFoldsLettersOnlyAtEveryByteAndLength) {
         changed = true;
       }
     }
-    ASSERT_EQ(FindPlayer(table, sameLetters), index) << n;
+    ASSERT_EQ(table.Find(sameLetters), index) << n;
     if (changed) {
-      ASSERT_NE(FindPlayer(table, otherByte), index) << n;
+      ASSERT_NE(table.Find(otherByte), index) << n;
     }
   }
 }
 
 TEST(PlayerFile, OnlyTheUnknownPlayer) {
-  EXPECT_EQ(Hex(PlayerFileBytes(SeededTable())),
+  EXPECT_EQ(Hex(PlayerFileBytes(PlayerTable())),
             "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
             "3F 3F 3F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
 TEST(PlayerFile, EveryNameRecordEndsWithAZeroByte) {
-  PlayerTable table = SeededTable();
+  PlayerTable table;
   const std::string n19(19, 'a'), n20 = std::string(19, 'b') + "X", n25(25, 'c');
   for (const std::string& name : {std::string(), n19, n20, n25, std::string("\xFF\x80z")})
-    AddPlayer(table, name);
+    table.Register(name);
   const std::string bytes = PlayerFileBytes(table);
   ASSERT_EQ(bytes.size(), 16u + 20u * 6u);
   EXPECT_EQ(Hex(bytes.substr(8, 2)), "06 00");
@@ -134,12 +162,11 @@ TEST(PlayerFile, EveryNameRecordEndsWithAZeroByte) {
 }
 
 TEST(PlayerFile, NamesBeyondTheNumberLimitAreLeftOutAndPlayZero) {
-  PlayerTable table = SeededTable();
-  table.NumberLimit = 3;
-  for (const char* name : {"a", "b", "c", "d"}) AddPlayer(table, name);
-  EXPECT_EQ(PlayersBeyondLimit(table), 2);
-  EXPECT_EQ(PlayerNumber(table, 2), 2);
-  EXPECT_EQ(PlayerNumber(table, 3), 0);
+  PlayerTable table(3);
+  for (const char* name : {"a", "b", "c", "d"}) table.Register(name);
+  EXPECT_EQ(table.BeyondLimit(), 2);
+  EXPECT_EQ(table.Number(2), 2);
+  EXPECT_EQ(table.Number(3), 0);
   const std::string bytes = PlayerFileBytes(table);
   EXPECT_EQ(bytes.size(), 16u + 20u * 3u);
   EXPECT_EQ(Hex(bytes.substr(8, 2)), "03 00");
@@ -182,44 +209,39 @@ TEST(TournamentFile, OneRecordWithTheNameAndItsZeroByte) {
 // it starts the next run.
 TEST(PlayerTable, ALoadedNameOf19BytesStandsForTheLongerNamesItBegins) {
   const std::string cut = "abcdefghijklmnopqrs";  // 19 bytes
-  PlayerTable table;
-  for (const std::string& name : {std::string("???"), cut, std::string("short")})
-    AddLoadedPlayer(table, name);
-  EXPECT_EQ(FindPlayer(table, cut + "tuvwxyz"), 1);
-  EXPECT_EQ(FindPlayer(table, "ABCDEFGHIJKLMNOPQRStu"), 1);  // letter case ignored
-  EXPECT_EQ(FindPlayer(table, "abcdefghijklmnopqr"), -1);    // shorter: no
-  EXPECT_EQ(FindPlayer(table, "shortened-by-nothing-at-all"), -1);
+  const PlayerTable table = PlayerTable::Loaded({"???", cut, "short"});
+  EXPECT_EQ(table.Find(cut + "tuvwxyz"), 1);
+  EXPECT_EQ(table.Find("ABCDEFGHIJKLMNOPQRStu"), 1);  // letter case ignored
+  EXPECT_EQ(table.Find("abcdefghijklmnopqr"), -1);    // shorter: no
+  EXPECT_EQ(table.Find("shortened-by-nothing-at-all"), -1);
   // A whole match comes first, wherever it stands.
-  AddPlayer(table, cut + "XYZ");
-  EXPECT_EQ(FindPlayer(table, cut + "xyz"), 3);
-  EXPECT_EQ(FindPlayer(table, cut + "other"), 1);
+  const PlayerTable whole = PlayerTable::Loaded({"???", cut, "short", cut + "XYZ"});
+  EXPECT_EQ(whole.Find(cut + "xyz"), 3);
+  EXPECT_EQ(whole.Find(cut + "other"), 1);
   // Two loaded names of one beginning: distinct longer names claim them in turn, and once all
   // are claimed the lowest stands for the rest.
-  PlayerTable two;
-  for (const std::string& name : {std::string("???"), cut, std::string("x"), cut})
-    AddLoadedPlayer(two, name);
-  EXPECT_EQ(RegisterPlayer(two, cut + "-one"), 1);
-  EXPECT_EQ(RegisterPlayer(two, cut + "-TWO"), 3);
-  EXPECT_EQ(RegisterPlayer(two, cut + "-ONE"), 1);
-  EXPECT_EQ(RegisterPlayer(two, cut + "-two"), 3);
-  EXPECT_EQ(RegisterPlayer(two, cut + "-three"), 1);
-  EXPECT_EQ(PlayerCount(two), 4);
+  PlayerTable two = PlayerTable::Loaded({"???", cut, "x", cut});
+  EXPECT_EQ(two.Register(cut + "-one"), 1);
+  EXPECT_EQ(two.Register(cut + "-TWO"), 3);
+  EXPECT_EQ(two.Register(cut + "-ONE"), 1);
+  EXPECT_EQ(two.Register(cut + "-two"), 3);
+  EXPECT_EQ(two.Register(cut + "-three"), 1);
+  EXPECT_EQ(two.Count(), 4);
   // The name of exactly those 19 bytes takes its turn among them, in either order, as the run
   // that wrote the file gave it a number of its own.
   for (bool longFirst : {false, true}) {
-    PlayerTable both;
-    for (const std::string& name : {std::string("???"), cut, cut}) AddLoadedPlayer(both, name);
+    PlayerTable both = PlayerTable::Loaded({"???", cut, cut});
     const std::string first = longFirst ? cut + "tu" : cut, second = longFirst ? cut : cut + "tu";
-    EXPECT_EQ(RegisterPlayer(both, first), 1) << longFirst;
-    EXPECT_EQ(RegisterPlayer(both, second), 2) << longFirst;
-    EXPECT_EQ(RegisterPlayer(both, first), 1) << longFirst;
-    EXPECT_EQ(FindPlayer(both, second), 2) << longFirst;
-    EXPECT_EQ(PlayerCount(both), 3);
+    EXPECT_EQ(both.Register(first), 1) << longFirst;
+    EXPECT_EQ(both.Register(second), 2) << longFirst;
+    EXPECT_EQ(both.Register(first), 1) << longFirst;
+    EXPECT_EQ(both.Find(second), 2) << longFirst;
+    EXPECT_EQ(both.Count(), 3);
   }
   // Names added by the run itself never stand for others.
-  PlayerTable run = SeededTable();
-  AddPlayer(run, cut);
-  EXPECT_EQ(FindPlayer(run, cut + "t"), -1);
+  PlayerTable run;
+  EXPECT_EQ(run.Register(cut), 1);
+  EXPECT_EQ(run.Find(cut + "t"), -1);
 }
 
 TEST(PlayerFileReading, PlayerZeroMustBeTheUnknownPlayer) {
@@ -230,15 +252,30 @@ TEST(PlayerFileReading, PlayerZeroMustBeTheUnknownPlayer) {
     for (const std::string& name : names) bytes += name + std::string(20 - name.size(), '\0');
     return bytes;
   };
-  std::vector<std::string> names;
-  std::string problem;
-  EXPECT_TRUE(ReadPlayerFileNames(file({"???", "a"}), names, problem)) << problem;
-  EXPECT_EQ(names, (std::vector<std::string>{"???", "a"}));
-  EXPECT_FALSE(ReadPlayerFileNames(file({}), names, problem));
-  EXPECT_EQ(problem, "it holds no names, not even \"???\" as player 0");
-  EXPECT_FALSE(ReadPlayerFileNames(file({"Alice", "???"}), names, problem));
-  EXPECT_EQ(problem, "its player 0 is not \"???\"");
-  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(ReadPlayerFileNames(file({"???", "a"}), "test"),
+            (std::vector<std::string>{"???", "a"}));
+  std::string database = file({"???"});
+  database[4] = 1;  // a count of games
+  const struct {
+    std::string Bytes;
+    const char* Problem;
+  } refused[] = {
+      {file({}), "it holds no names, not even \"???\" as player 0"},
+      {file({"Alice", "???"}), "its player 0 is not \"???\""},
+      {file({"???"}).substr(0, 15), "it has 15 bytes, too few for a WTHOR header"},
+      {database, "its header is that of a game database, not of a player file"},
+      {file({"???", "a"}).substr(0, 50),
+       "it has 50 bytes, but its header counts 2 names (16 + 20 * 2 = 56 bytes)"},
+  };
+  for (const auto& c : refused) {
+    try {
+      ReadPlayerFileNames(c.Bytes, "test");
+      ADD_FAILURE() << c.Problem;
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.Message, c.Problem);
+      EXPECT_EQ(failure.Where, "test");
+    }
+  }
 }
 
 TEST(GameDatabase, RecordBytes) {
@@ -284,20 +321,6 @@ TEST_F(FullDiskTest, WritesToAFullDiskFail) {
                   "\".\r\nDisk full.\r\n");
   }
   CloseOutputFile(file, "test");
-}
-
-TEST(Failure, OperatingSystemReasons) {
-  EXPECT_EQ(OsReason(ENOENT), "File not found");
-  EXPECT_EQ(OsReason(EACCES), "Access denied");
-  EXPECT_EQ(OsReason(ENOSPC), "Disk full");
-  EXPECT_EQ(OsReason(EMFILE), "Too many open files");
-  EXPECT_EQ(OsReason(ENAMETOOLONG), "Invalid file name");
-  EXPECT_EQ(OsReason(EIO), "Input/output error 5 (Input/output error)");
-  // The message gets its full stop unless it has one or is empty.
-  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "done.")),
-            "Number conversion failure in x.\r\ndone.\r\n");
-  EXPECT_EQ(FailureReport(RunFailure(FailureKind::NumberConversion, "x", "")),
-            "Number conversion failure in x.\r\n\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "dump/game_picture.h"
 
+#include "dump/dump_failure.h"
+#include "io/shown.h"
 #include "othello/board.h"
 
 namespace wthor_dump {
@@ -34,23 +36,22 @@ std::string Padded(const std::string& text, size_t width) {
 // XML 1.0 forbids) shown as \ooo, as everywhere else in these programs.
 std::string XmlText(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += '\\';
-      out += static_cast<char>('0' + (byte >> 6));
-      out += static_cast<char>('0' + (byte >> 3 & 7));
-      out += static_cast<char>('0' + (byte & 7));
-    } else {
-      out += c;
+  for (const char c : wthorize::Shown(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -142,10 +143,10 @@ std::string SummaryLine(const TGameSummary& summary) {
   return PlayersPart(summary) + ", " + GamePart(summary);
 }
 
-bool TranscriptOf(const TBoardGeometry& board, std::string_view moves, TTranscript& transcript,
-                  std::string& error) {
+TTranscript TranscriptOf(const TBoardGeometry& board, std::string_view moves) {
   const unsigned size = board.Size;
-  transcript = {size, std::vector<unsigned>(size * size, 0), std::vector<TMark>(size * size)};
+  TTranscript transcript = {size, std::vector<unsigned>(size * size, 0),
+                            std::vector<TMark>(size * size)};
   const unsigned low = size / 2, high = low + 1;  // the centre rows and columns, from 1
   transcript.StartDisc[IndexOf(board, board.CodeBase * low + low)] = TMark::White;
   transcript.StartDisc[IndexOf(board, board.CodeBase * low + high)] = TMark::Black;
@@ -154,37 +155,34 @@ bool TranscriptOf(const TBoardGeometry& board, std::string_view moves, TTranscri
   for (size_t k = 0; k < moves.size() && moves[k] != '\0'; ++k) {
     const auto code = static_cast<uint8_t>(moves[k]);
     const std::string move = "move " + std::to_string(k + 1) + " (" + SquareName(board, code) + ")";
-    if (!IsSquare(board, code)) return (error = move + " is no square", false);
+    if (!IsSquare(board, code)) FailDump("", move + " is no square");
     const size_t index = IndexOf(board, code);
     if (transcript.MoveNumber[index] != 0 || transcript.StartDisc[index] != TMark::None)
-      return (error = move + " falls on a square already taken", false);
+      FailDump("", move + " falls on a square already taken");
     transcript.MoveNumber[index] = static_cast<unsigned>(k + 1);
   }
-  return true;
+  return transcript;
 }
 
-bool PositionAfter(std::string_view moves, size_t count, TPosition& position, std::string& error) {
+TPosition PositionAfter(std::string_view moves, size_t count) {
   const size_t played = std::min(moves.find('\0'), moves.size());
   if (count > played)
-    return (error = "move " + std::to_string(count) + " asked for, but the game has " +
-                    std::to_string(played) + " moves",
-            false);
+    FailDump("", "move " + std::to_string(count) + " asked for, but the game has " +
+                     std::to_string(played) + " moves");
   TBoard board = wthorize::StandardStart;
   TCell mover = wthorize::Black;
-  position = {};
+  TPosition position;
   for (size_t k = 0; k < count; ++k) {
     const auto code = static_cast<uint8_t>(moves[k]);
     const std::string move =
         "move " + std::to_string(k + 1) + " (" + SquareName(Board8x8, code) + ")";
-    if (!IsSquare(Board8x8, code)) return (error = move + " is no square", false);
+    if (!IsSquare(Board8x8, code)) FailDump("", move + " is no square");
     if (!CanMove(board, mover)) mover = wthorize::Opponent(mover);
     const TBoard before = board;
     if (board[code] == wthorize::Empty)
       wthorize::PlayMove(board, mover, wthorize::Opponent(mover), wthorize::TSquare{code});
     if (board == before)
-      return (
-          error = move + " cannot be played by " + (mover == wthorize::Black ? "Black" : "White"),
-          false);
+      FailDump("", move + " cannot be played by " + (mover == wthorize::Black ? "Black" : "White"));
     mover = wthorize::Opponent(mover);
     position.LastMove = SquareName(Board8x8, code);
   }
@@ -196,7 +194,7 @@ bool PositionAfter(std::string_view moves, size_t count, TPosition& position, st
   for (unsigned row = 1; row <= 8; ++row)
     for (unsigned column = 1; column <= 8; ++column)
       position.Squares[(row - 1) * 8 + column - 1] = MarkOf(board[10 * row + column]);
-  return true;
+  return position;
 }
 
 std::string PositionLine(const TPosition& position) {

@@ -40,10 +40,10 @@ struct TTranscript {
   std::vector<TMark> StartDisc;      // the four discs of the start
 };
 
-// The transcript of `moves`, the move bytes up to the first zero byte; false, with the reason in
-// `error`, when a move is no square or falls on a square already taken.
-bool TranscriptOf(const TBoardGeometry& board, std::string_view moves, TTranscript& transcript,
-                  std::string& error);
+// The transcript of `moves`, the move bytes up to the first zero byte. Throws DumpFailure, which
+// names no file (the caller knows the game), when a move is no square or falls on a square
+// already taken: "move 3 (d3) falls on a square already taken".
+TTranscript TranscriptOf(const TBoardGeometry& board, std::string_view moves);
 
 enum class TToMove : uint8_t { Black, White, Nobody };
 
@@ -55,8 +55,8 @@ struct TPosition {
 };
 
 // The 8x8 position after the first `count` of `moves` (the move bytes up to the first zero
-// byte); false, with the reason in `error`, when there are fewer moves or one cannot be played.
-bool PositionAfter(std::string_view moves, size_t count, TPosition& position, std::string& error);
+// byte). Throws DumpFailure, naming no file, when there are fewer moves or one cannot be played.
+TPosition PositionAfter(std::string_view moves, size_t count);
 
 // "after move 20 (e3): White to move", "the start: Black to move", "...: neither side can move".
 std::string PositionLine(const TPosition& position);

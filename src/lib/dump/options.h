@@ -44,7 +44,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
 extern const char* const TryHelpText;
 
 // The text of --help: the usage, the options, the columns of every listing, the exit statuses.
-extern const char* const HelpText;
+extern const std::string HelpText;
 
 // The text of --version.
 std::string VersionText();

@@ -78,14 +78,7 @@ class TBzip2Parallel final : public TDecodedSource {
       }
       Current = nullptr;
       std::unique_lock lock(Mutex);
-      if (Taken > Released) {
-        for (; Released < Taken; ++Released) {
-          TSlot& done = Slots[Released % Slots.size()];
-          done.State = TSlotState::Free;
-          done.Stream.clear();
-        }
-        Freed.notify_one();
-      }
+      ReleaseTaken();
       Decoded.wait(lock, [this] {
         return (Taken < Cut && Slots[Taken % Slots.size()].State >= TSlotState::Done) ||
                (SplitEnded && Taken == Cut);
@@ -117,6 +110,17 @@ class TBzip2Parallel final : public TDecodedSource {
     std::unique_ptr<char[]> Out;
     size_t Size = 0;
   };
+
+  // Under the lock: the slots taken, whose bytes are all handed out, are free for the splitter.
+  void ReleaseTaken() {
+    if (Taken == Released) return;
+    for (; Released < Taken; ++Released) {
+      TSlot& done = Slots[Released % Slots.size()];
+      done.State = TSlotState::Free;
+      done.Stream.clear();
+    }
+    Freed.notify_one();
+  }
 
   TInputFile File;
   std::string ReadWhere;

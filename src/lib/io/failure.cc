@@ -28,13 +28,18 @@ void FailIoCall(std::string_view where, std::string_view verb, std::string_view 
   FailIo(FileAction(where, verb, name), error);
 }
 
-void FailFile(std::string_view where, std::string_view verb, std::string_view name, int error) {
+RunFailure FileFailure(std::string_view where, std::string_view verb, std::string_view name,
+                       int error) {
   // "creating" -> "create", "writing" -> "write", "listing" -> "list", ...
   std::string action(verb.substr(0, verb.size() >= 3 ? verb.size() - 3 : 0));
   if (action == "creat" || action == "clos" || action == "replac" || action == "writ")
     action += 'e';
-  throw RunFailure(FailureKind::InputOutput, FileAction(where, verb, name), OsReason(error),
-                   "cannot " + action + " " + std::string(name) + ": " + std::strerror(error));
+  return RunFailure(FailureKind::InputOutput, FileAction(where, verb, name), OsReason(error),
+                    "cannot " + action + " " + std::string(name) + ": " + std::strerror(error));
+}
+
+void FailFile(std::string_view where, std::string_view verb, std::string_view name, int error) {
+  throw FileFailure(where, verb, name, error);
 }
 
 void FailIo(std::string_view where, int error) {

@@ -30,6 +30,8 @@ struct RunFailure : std::exception {
   std::string MoveText;
   // Thrown by a game's effects (a full disk, the solve cache), not by the reading of the input.
   bool OfEffects = false;
+  // The file could not be opened for reading (OpenInputFile): none of it was read.
+  bool NotOpened = false;
   RunFailure(FailureKind kind, std::string where, std::string message, std::string brief = {});
   const char* what() const noexcept override { return Message.c_str(); }
 };
@@ -41,6 +43,9 @@ struct RunFailure : std::exception {
 // "cannot VERB name: " and the operating system's words.
 [[noreturn]] void FailFile(std::string_view where, std::string_view verb, std::string_view name,
                            int error);
+// The failure that FailFile throws, for a caller that marks it before it throws it.
+RunFailure FileFailure(std::string_view where, std::string_view verb, std::string_view name,
+                       int error);
 // FailFile for the errno value of the file call that has just failed: what follows every failed
 // open, read, write, close, ... . Reads errno before it builds anything.
 [[noreturn]] void FailFileCall(std::string_view where, std::string_view verb, std::string_view name);

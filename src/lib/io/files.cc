@@ -113,6 +113,15 @@ std::string_view KindOfEntry(mode_t mode) {
   return "Not a regular file";
 }
 
+// An input that cannot be opened, marked as such (RunFailure::NotOpened): a run that passes
+// over it says that it could not be opened, not that the rest of it was passed over.
+[[noreturn]] void FailOpeningCall(std::string_view where, std::string_view name) {
+  const int error = errno;
+  RunFailure failure = FileFailure(where, "opening", name, error);
+  failure.NotOpened = true;
+  throw failure;
+}
+
 }  // namespace
 
 std::string DirectoryOf(const std::string& path) {
@@ -254,10 +263,15 @@ TInputFile OpenInputFile(std::string_view name, std::string_view where) {
   TInputFile file;
   file.Name = std::string(name);
   file.Fd.Reset(open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file.Fd.IsOpen()) FailFileCall(where, "opening", name);
+  if (!file.Fd.IsOpen()) FailOpeningCall(where, name);
   struct stat info;
-  if (fstat(file.Fd.Get(), &info) != 0) FailFileCall(where, "opening", name);
-  if (!S_ISREG(info.st_mode)) FailIo(FileAction(where, "opening", name), KindOfEntry(info.st_mode));
+  if (fstat(file.Fd.Get(), &info) != 0) FailOpeningCall(where, name);
+  if (!S_ISREG(info.st_mode)) {
+    RunFailure failure(FailureKind::InputOutput, FileAction(where, "opening", name),
+                       std::string(KindOfEntry(info.st_mode)));
+    failure.NotOpened = true;
+    throw failure;
+  }
   file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
 }

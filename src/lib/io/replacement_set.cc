@@ -215,6 +215,10 @@ std::vector<std::string> JournalDirectories(const std::vector<TJournalEntry>& en
 
 std::string JournalIn(const std::string& directory) { return directory + "/" + CommitJournalName; }
 
+void RemoveJournals(const std::vector<std::string>& directories) {
+  for (const std::string& directory : directories) RemoveJournal(JournalIn(directory));
+}
+
 // Ends the commit that `entries` describe, as a killed run left it. When every new file is
 // still under its temporary name or already in place, the commit is finished: the rest are
 // renamed into place, and the old files under the temporary names removed. When one of them is
@@ -256,8 +260,7 @@ void EndInterruptedCommit(const std::vector<TJournalEntry>& entries, TPreparedOu
   }
   for (const std::string& directory : JournalDirectories(entries))
     if (const int error = SyncDirectory(directory)) FailFile(where, "replacing", directory, error);
-  for (const std::string& directory : JournalDirectories(entries))
-    RemoveJournal(JournalIn(directory));
+  RemoveJournals(JournalDirectories(entries));
 }
 
 // Whether `name` is the temporary file of a replacement: "NAME.xxxxxx.wthorize-tmp".
@@ -353,9 +356,9 @@ TOutputIdentity IdentityOf(const std::string& name) {
   return identity;
 }
 
-}  // namespace
-
-TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::string_view where) {
+// The identities of the outputs `names`; throws when two of them are one file.
+std::vector<TOutputIdentity> DistinctOutputs(const std::vector<std::string>& names,
+                                             std::string_view where) {
   std::vector<TOutputIdentity> identities;
   for (size_t i = 0; i < names.size(); ++i) {
     identities.push_back(IdentityOf(names[i]));
@@ -369,12 +372,13 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
       FailSameFile(where, names[i], names[j]);
     }
   }
-  TPreparedOutputs prepared;
-  // The directories that files are created in: beside each replaced file. An output written in
-  // place creates nothing.
-  for (size_t i = 0; i < names.size(); ++i)
-    if (!identities[i].InPlace) prepared.Lock.Add(DirectoryOf(identities[i].Path), names[i], where);
-  // A journal may name directories beyond these; they are locked as well before it is ended.
+  return identities;
+}
+
+// Ends the commits that the journals in the locked directories tell of. A journal may name
+// directories beyond these; they are locked as well before it is ended, and their journals are
+// read in turn.
+void EndJournals(TPreparedOutputs& prepared, std::string_view where) {
   for (size_t d = 0; d < prepared.Lock.Directories().size(); ++d) {
     const std::string journal = JournalIn(prepared.Lock.Directories()[d]);
     std::string text;
@@ -393,7 +397,11 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
       prepared.Lock.Add(DirectoryOf(entry.Target), entry.Target, where);
     EndInterruptedCommit(entries, prepared, where);
   }
-  for (const std::string& directory : prepared.Lock.Directories()) RemoveLeftovers(directory);
+}
+
+// The temporary files "GGS_2002.wtb.tmp" and "GGS.JOU.tmp" of the earlier release beside the
+// outputs of those names.
+void RemoveEarlierTemporaries(const std::vector<TOutputIdentity>& identities) {
   for (const TOutputIdentity& identity : identities) {
     // Only the two fixed outputs of the earlier release had such a file: "notes.tmp" beside
     // an output named "notes" is the user's own.
@@ -404,12 +412,29 @@ TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::stri
     if (!identity.InPlace && lstat(legacy.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       unlink(legacy.c_str());
   }
-  return prepared;
 }
 
-void CommitReplacements(const std::vector<TOutputFile*>& files) {
-  std::vector<TJournalEntry> entries;
-  std::vector<TOutputFile*> replaced;
+// The replacements of a commit: each one's journal entry, beside its file.
+struct TCommitSet {
+  std::vector<TJournalEntry> Entries;
+  std::vector<TOutputFile*> Files;  // Files[i] is the output that Entries[i] names
+};
+
+// A replacement complete (step 1): the replaced file's rights given to it, flushed to the disk
+// and closed; its journal entry.
+TJournalEntry CompleteReplacement(TOutputFile& file) {
+  GiveRightsOfReplaced(file);
+  struct stat info;
+  if (fsync(file.Fd.Get()) != 0 || fstat(file.Fd.Get(), &info) != 0)
+    FailFileCall(file.Where, "writing", file.Name);
+  if (file.Fd.Close() != 0) FailFileCall(file.Where, "closing", file.Name);
+  return {AbsolutePathOf(file.Temporary), AbsolutePathOf(file.Target), info.st_dev, info.st_ino};
+}
+
+// Step 1 for every file: an output in memory or written in place is flushed (and closed), and
+// takes no further part; a replacement is completed.
+TCommitSet CompleteFiles(const std::vector<TOutputFile*>& files) {
+  TCommitSet set;
   for (TOutputFile* file : files) {
     if (file->Memory) continue;
     FlushOutputFile(*file, file->Where);
@@ -417,17 +442,16 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
       CloseOutputFile(*file, file->Where);
       continue;
     }
-    GiveRightsOfReplaced(*file);
-    struct stat info;
-    if (fsync(file->Fd.Get()) != 0 || fstat(file->Fd.Get(), &info) != 0)
-      FailFileCall(file->Where, "writing", file->Name);
-    if (file->Fd.Close() != 0) FailFileCall(file->Where, "closing", file->Name);
-    entries.push_back(
-        {AbsolutePathOf(file->Temporary), AbsolutePathOf(file->Target), info.st_dev, info.st_ino});
-    replaced.push_back(file);
+    set.Entries.push_back(CompleteReplacement(*file));
+    set.Files.push_back(file);
   }
-  // Outputs made during the run (a database per year) were not compared when the run began:
-  // two that are one file would replace each other.
+  return set;
+}
+
+// Outputs made during the run (a database per year) were not compared when the run began:
+// two that are one file would replace each other.
+void RefuseSharedTargets(const TCommitSet& set) {
+  const std::vector<TJournalEntry>& entries = set.Entries;
   for (size_t i = 0; i < entries.size(); ++i)
     for (size_t j = 0; j < i; ++j) {
       struct stat mine, other;
@@ -435,44 +459,78 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
                         (stat(entries[i].Target.c_str(), &mine) == 0 &&
                          stat(entries[j].Target.c_str(), &other) == 0 &&
                          mine.st_dev == other.st_dev && mine.st_ino == other.st_ino);
-      if (same) FailSameFile(replaced[i]->Where, replaced[i]->Name, replaced[j]->Name);
+      if (same) FailSameFile(set.Files[i]->Where, set.Files[i]->Name, set.Files[j]->Name);
     }
-  // The last moment a stop leaves the old outputs; from the journal on the commit is finished.
-  ThrowIfStopped();
-  if (entries.empty()) return;
-  const std::vector<std::string> directories = JournalDirectories(entries);
-  const auto removeJournals = [&] {
-    for (const std::string& directory : directories) RemoveJournal(JournalIn(directory));
-  };
-  const std::string text = JournalText(entries);
+}
+
+// Step 2: the journal into every directory of a replaced file; on a failure none stays.
+void WriteJournals(const TCommitSet& set, const std::vector<std::string>& directories) {
+  const std::string text = JournalText(set.Entries);
   for (const std::string& directory : directories)
     if (const int error = WriteJournal(JournalIn(directory), text)) {
-      removeJournals();
-      FailFile(replaced.front()->Where, "replacing", replaced.front()->Name, error);
+      RemoveJournals(directories);
+      FailFile(set.Files.front()->Where, "replacing", set.Files.front()->Name, error);
     }
-  std::vector<TPlaced> placed(entries.size(), TPlaced::No);
-  // Undoes what was placed; when that fails as well, the journal stays and the next run
-  // finishes the commit, and nothing of it may be removed now.
-  const auto fail = [&](size_t i, int error) {
-    bool undone = true;
-    for (size_t k = entries.size(); k-- > 0;) undone = Unplace(entries[k], placed[k]) && undone;
-    if (undone) {
-      removeJournals();
-    } else {
-      for (TOutputFile* file : replaced) file->Temporary.clear();
-    }
-    FailFile(replaced[i]->Where, "replacing", replaced[i]->Name, error);
-  };
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (const int error = Place(entries[i], placed[i])) fail(i, error);
-  for (const std::string& directory : directories)
-    if (const int error = SyncDirectory(directory)) fail(0, error);
-  // The new outputs stand. What the temporary names hold now are the old files.
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (placed[i] == TPlaced::Exchanged) unlink(entries[i].Temporary.c_str());
-    replaced[i]->Temporary.clear();
+}
+
+// A failure of step 3 at the file `failing`: undoes what was placed, and reports it. When the
+// undoing fails as well, the journal stays and the next run finishes the commit, and nothing of
+// it may be removed now.
+[[noreturn]] void UndoPlacing(const TCommitSet& set, const std::vector<TPlaced>& placed,
+                              const std::vector<std::string>& directories, size_t failing,
+                              int error) {
+  bool undone = true;
+  for (size_t k = set.Entries.size(); k-- > 0;)
+    undone = Unplace(set.Entries[k], placed[k]) && undone;
+  if (undone) {
+    RemoveJournals(directories);
+  } else {
+    for (TOutputFile* file : set.Files) file->Temporary.clear();
   }
-  removeJournals();
+  FailFile(set.Files[failing]->Where, "replacing", set.Files[failing]->Name, error);
+}
+
+// Step 3: every new file in place, one right after the other, and the directories synced.
+std::vector<TPlaced> PlaceAll(const TCommitSet& set, const std::vector<std::string>& directories) {
+  std::vector<TPlaced> placed(set.Entries.size(), TPlaced::No);
+  for (size_t i = 0; i < set.Entries.size(); ++i)
+    if (const int error = Place(set.Entries[i], placed[i]))
+      UndoPlacing(set, placed, directories, i, error);
+  for (const std::string& directory : directories)
+    if (const int error = SyncDirectory(directory)) UndoPlacing(set, placed, directories, 0, error);
+  return placed;
+}
+
+}  // namespace
+
+TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::string_view where) {
+  const std::vector<TOutputIdentity> identities = DistinctOutputs(names, where);
+  TPreparedOutputs prepared;
+  // The directories that files are created in: beside each replaced file. An output written in
+  // place creates nothing.
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!identities[i].InPlace) prepared.Lock.Add(DirectoryOf(identities[i].Path), names[i], where);
+  EndJournals(prepared, where);
+  for (const std::string& directory : prepared.Lock.Directories()) RemoveLeftovers(directory);
+  RemoveEarlierTemporaries(identities);
+  return prepared;
+}
+
+void CommitReplacements(const std::vector<TOutputFile*>& files) {
+  const TCommitSet set = CompleteFiles(files);
+  RefuseSharedTargets(set);
+  // The last moment a stop leaves the old outputs; from the journal on the commit is finished.
+  ThrowIfStopped();
+  if (set.Entries.empty()) return;
+  const std::vector<std::string> directories = JournalDirectories(set.Entries);
+  WriteJournals(set, directories);
+  const std::vector<TPlaced> placed = PlaceAll(set, directories);
+  // The new outputs stand. What the temporary names hold now are the old files.
+  for (size_t i = 0; i < set.Entries.size(); ++i) {
+    if (placed[i] == TPlaced::Exchanged) unlink(set.Entries[i].Temporary.c_str());
+    set.Files[i]->Temporary.clear();
+  }
+  RemoveJournals(directories);
 }
 
 }  // namespace wthorize

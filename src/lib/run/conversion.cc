@@ -35,19 +35,21 @@ constexpr std::string_view Where = "the conversion run";
 // Games between two looks at the clock for the progress line.
 constexpr uint64_t GamesPerTick = 4096;
 
-// Reads the input with every game's effects; what it found is counted by them (CommitGame).
-// Its file comes from `ahead`, which decodes the next archives while this one is read.
+// Reads the input with every game's effects; what it found is counted by them (TakeGame).
+// Its file comes from `ahead`, which decodes the next archives while this one is read; the
+// scan's workers are the run's.
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
-               unsigned jobs) {
-  const TGameSink sink = [&](const TGameRead& game) { CommitGameOf(state, game); };
+               TParallelScan& scan) {
+  const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
+  scan.Scan(stream, sink);
   CloseInputStream(stream, ScanWhere);
 }
 
-TOutputFile& RecordsFile(TConversionState& state) {
+// The file the records of the one database go to (without ByYear): the database, or its spool.
+TOutputFile& OneDatabaseRecordsFile(TConversionState& state) {
   return state.Spooled ? state.Spool : state.Database;
 }
 
@@ -74,18 +76,29 @@ uint16_t YearOfGame(const TConversionState& state, const TGameRead& game) {
   return state.Options->Year.value_or(0);
 }
 
-// Runs `write` on the database unless a write failed before; holds its failure (see
-// TConversionState::WriteFailure).
+// Where the run is: the current input, and its games not turned to f5 so far.
+TRecordOrigin CurrentOrigin(const TConversionState& state) {
+  return {state.InputIndex, state.Read ? state.Read->Unturned : 0};
+}
+
+// Runs `write`, a step of writing the databases, unless one failed before; holds its failure
+// (see TConversionState::WriteFailure) as met at `origin`, so that it is reported where two
+// passes would meet it.
 template <typename Write>
-void WriteDatabase(TConversionState& state, Write&& write) {
+void GuardedWriteAt(TConversionState& state, const TRecordOrigin& origin, Write&& write) {
   if (state.WriteFailure) return;
   try {
     write();
   } catch (const RunFailure&) {
     state.WriteFailure = std::current_exception();
-    state.WriteFailureInput = state.Input;
-    state.WriteFailureUnturned = state.Read ? state.Read->Unturned : 0;
+    state.WriteFailureInput = origin.Input;
+    state.WriteFailureUnturned = origin.Unturned;
   }
+}
+
+template <typename Write>
+void GuardedWrite(TConversionState& state, Write&& write) {
+  GuardedWriteAt(state, CurrentOrigin(state), std::forward<Write>(write));
 }
 
 // Whether the database must gather its records in a spool: a file written in place that cannot
@@ -135,26 +148,37 @@ TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
 
 // The file that takes the record of a complete game (the one database, on the path of every
 // game, apart from the databases by year).
-inline TOutputFile& RecordsFileOf(TConversionState& state, const TGameRead& game) {
+inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& game) {
   if (state.Options && state.Options->ByYear) [[unlikely]]
     return YearRecordsFile(state, game);
-  return RecordsFile(state);
+  return OneDatabaseRecordsFile(state);
 }
-
-void PassOverInput(TConversionState& state, const TInput& input, const RunFailure& failure) {
-  if (state.Progress) ClearProgress(*state.Progress);
-  WriteErrorNow("wthorize: " + Shown(input.Name) +
-                ": passed over the rest of this input: " + Shown(failure.Message) + "\n");
-}
-
 
 void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std::string& name) {
   const std::string text = "WARNING: " + std::to_string(beyond) +
                            " player names did not fit into " + name + " (at most " +
-                           std::to_string(players.NumberLimit) +
+                           std::to_string(players.NumberLimit()) +
                            " names); their games name player 0 instead!";
   ConsoleLine(text);
   WriteErrorNow("wthorize: " + Shown(text) + "\n");
+}
+
+// The records of the input just read flushed to the disk, so that a full disk fails within the
+// input whose records filled it. With the solving the records are still in its window: the
+// flush is its step after them, of the files there are now, as met at the input's end.
+void FlushInputRecords(TConversionState& state) {
+  std::vector<TOutputFile*> files{&OneDatabaseRecordsFile(state)};
+  for (auto& [year, database] : state.YearDatabases)
+    files.push_back(database.Spooled ? &database.Spool : &database.File);
+  const auto flush = [&state, files, origin = CurrentOrigin(state)] {
+    GuardedWriteAt(state, origin, [&] {
+      for (TOutputFile* file : files) FlushGameRecords(*file);
+    });
+  };
+  if (state.Solving)
+    state.Solving->AddStep(flush);
+  else
+    flush();
 }
 
 // Reads every input once, in order, with every game's effects; prints each input's line of the
@@ -169,33 +193,27 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
   for (const TInput& input : inputs)
     files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
   TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
+  TParallelScan scan(state.Options->Jobs, state.Options->Hooks.BatchBytes);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
     reads.emplace_back();
     state.Read = &reads.back();
-    state.Input = i;
+    state.InputIndex = i;
     state.Counts = i < counts.size() ? &counts[i] : nullptr;
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
-      ScanInput(state, input, ahead, i, state.Options->Jobs);
+      ScanInput(state, input, ahead, i, scan);
     } catch (RunFailure& failure) {
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
       // The games read before the failure keep their effects.
-      PassOverInput(state, input, failure);
+      ReportPassedOverInput(state.Progress, input.Name, failure);
       ++passedOver;
     }
     state.InputName.clear();
-    // The input's records are written before its line, as without the solving.
-    if (state.Solving) state.Solving->Drain();
+    FlushInputRecords(state);
     const int32_t count = reads.back().Complete;
-    // The file's records are on the disk before its line: a full disk fails within the file.
-    WriteDatabase(state, [&] {
-      FlushGameRecords(RecordsFile(state));
-      for (auto& [year, database] : state.YearDatabases)
-        FlushGameRecords(database.Spooled ? database.Spool : database.File);
-    });
     if (state.Progress) ClearProgress(*state.Progress);
     ConsoleLine("     GGS Database (" + input.Name + "): " + std::to_string(count) + " games");
     // Drawn again below the file's line, so that a run of small files shows its progress too.
@@ -205,6 +223,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     }
     total += count;
   }
+  if (state.Solving) state.Solving->Drain();
   state.Read = nullptr;
   state.Counts = nullptr;
   return total;
@@ -242,7 +261,8 @@ void ReportInterruptedCommit(const TPreparedOutputs& prepared) {
   }
 }
 
-void PassOverUnreadable(TConversionState& state, const TGameRead& game) {
+// The line of a game that KeepGoing passes over because a move of it cannot be read.
+void ReportPassedOverGame(TConversionState& state, const TGameRead& game) {
   const std::string_view text = MoveTextBeforeSlash(game.Replay.BadMove);
   std::string line = "wthorize: " + state.InputName + ":" +
                      std::to_string(game.Line) + ": passed over a game whose move " +
@@ -265,9 +285,9 @@ struct TPlayerNumbers {
 
 // Registers both names of `game`, black first, and gives the numbers its record names them by.
 TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = RegisterPlayer(players, game.BlackName);
-  const int32_t white = RegisterPlayer(players, game.WhiteName);
-  return {PlayerNumber(players, black), PlayerNumber(players, white)};
+  const int32_t black = players.Register(game.BlackName);
+  const int32_t white = players.Register(game.WhiteName);
+  return {players.Number(black), players.Number(white)};
 }
 
 // The record of a complete game whose scores change before it is written: the standard rule's
@@ -276,27 +296,37 @@ TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
 void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
   TOutputFile* file = nullptr;
-  WriteDatabase(state, [&] { file = &RecordsFileOf(state, game); });
+  GuardedWrite(state, [&] { file = &GameRecordsFile(state, game); });
   if (!file) return;
   TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
   const TGameScores scores = ScoresOfGame(game, options.TheoreticalDepth);
   if (options.EmptiesToWinner)
     record[RecordBlackScore] = record[RecordTheoreticalScore] = scores.StandardBlack;
-  if (!state.Solving) return WriteDatabase(state, [&] { AppendGameRecord(*file, record); });
-  if (scores.Solvable) return state.Solving->AddRecord(record, file, scores.Position, scores.Mover);
+  if (!state.Solving) return GuardedWrite(state, [&] { AppendGameRecord(*file, record); });
+  const TRecordOrigin origin = CurrentOrigin(state);
+  if (scores.Solvable)
+    return state.Solving->AddRecord(record, file, origin, scores.Position, scores.Mover);
   record[RecordTheoreticalScore] = scores.StandardBlack;
-  state.Solving->AddReady(record, file);
+  state.Solving->AddReady(record, file, origin);
 }
 
 }  // namespace
 
-void CommitGameOf(TConversionState& state, const TGameRead& game) {
+void TakeScannedGame(TConversionState& state, const TGameRead& game) {
   try {
-    CommitGame(state, game);
+    TakeGame(state, game);
   } catch (RunFailure& failure) {
     if (failure.Kind != FailureKind::NumberConversion) failure.OfEffects = true;
     throw;
   }
+}
+
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure) {
+  if (progress) ClearProgress(*progress);
+  const char* passed = failure.NotOpened ? ": passed over this input, which cannot be opened: "
+                                         : ": passed over the rest of this input: ";
+  WriteErrorNow("wthorize: " + Shown(input) + passed + Shown(failure.Message) + "\n");
 }
 
 void AnnotateInputFailure(RunFailure& failure, const std::string& input) {
@@ -319,14 +349,14 @@ uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   return total;
 }
 
-void CommitGame(TConversionState& state, const TGameRead& game) {
+void TakeGame(TConversionState& state, const TGameRead& game) {
   ThrowIfStopped();
   const TRunOptions* options = state.Options;
   if (state.Progress && ++state.Progress->Games % GamesPerTick == 0) TickProgress(*state.Progress);
   if (game.Kind != TGameKind::Standard || game.Replay.Unreadable) {
     if (state.Counts) CountGame(*state.Counts, game);
     if (game.Kind != TGameKind::Standard) return;
-    if (options && options->KeepGoing) return PassOverUnreadable(state, game);
+    if (options && options->KeepGoing) return ReportPassedOverGame(state, game);
     try {
       FailMoveText(game.Replay.BadMove);
     } catch (RunFailure& failure) {
@@ -339,7 +369,7 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   // A game met before, byte for byte, has had all its effects: its names are registered. A text
   // whose bytes a long line made shorter is never taken for another (nothing is lost).
   const bool duplicate = game.Replay.Complete && options && options->Unique &&
-                         !game.TextShortened && !state.Written.Insert(game.Text);
+                         !game.TextShortened && !state.SeenTexts.Insert(game.Text);
   if (state.Counts) CountGame(*state.Counts, game, duplicate);
   if (duplicate) return;
   // Both names are registered, black first, as the game is met, whether its record is written
@@ -352,8 +382,8 @@ void CommitGame(TConversionState& state, const TGameRead& game) {
   if (state.WriteFailure) return;
   if (options && (options->TheoreticalDepth > 0 || options->EmptiesToWinner))
     return WriteScoredRecord(state, game, numbers);
-  WriteDatabase(state, [&] {
-    WriteGameRecord(RecordsFileOf(state, game), RecordedGame(game), numbers.Black, numbers.White);
+  GuardedWrite(state, [&] {
+    WriteGameRecord(GameRecordsFile(state, game), RecordedGame(game), numbers.Black, numbers.White);
   });
 }
 
@@ -382,7 +412,7 @@ void StartDatabase(TConversionState& state) {
   const TRunOptions& options = *state.Options;
   SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
   if (!state.Spooled)
-    WriteDatabase(state, [&] {
+    GuardedWrite(state, [&] {
       WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
     });
 }
@@ -413,8 +443,8 @@ std::vector<TOutputFile*> FinishDatabases(TConversionState& state, int32_t expor
 // not fit, and the commit of every output. Only a run that got this far replaces the old
 // outputs, all of them together: a player file is of no use without the database whose numbers
 // it names. Returns how many names did not fit.
-int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
-                      std::vector<TOutputFile*> committed) {
+int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& outputs,
+                                 std::vector<TOutputFile*> committed) {
   const TRunOptions& options = *state.Options;
   const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
@@ -433,7 +463,7 @@ int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
       tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
     }
   }
-  const int32_t beyond = PlayersBeyondLimit(state.Players);
+  const int32_t beyond = state.Players.BeyondLimit();
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
   if (options.Tournament) committed.push_back(&tournamentFile);
   committed.push_back(&playerFile);
@@ -441,11 +471,40 @@ int32_t CommitOutputs(TConversionState& state, const TOutputs& outputs,
   return beyond;
 }
 
+// The stage that solves the theoretical scores, which then writes every complete game's record.
+void StartSolving(TConversionState& state, std::optional<TSolvingStage>& solving,
+                  TSolveCache* cache, TProgress& progress) {
+  solving.emplace(
+      state.Options->Jobs, cache, state.Progress,
+      [&state](const TWthorGameRecord& record, TOutputFile& file, const TRecordOrigin& origin) {
+        GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
+      });
+  state.Solving = &*solving;
+  progress.Solving = true;
+  progress.SolveStart = std::chrono::steady_clock::now();
+}
+
+// The export section of the report, from "Exporting #" with the `total` of complete games read
+// to the exported total, which it returns; a failure to write the database where it belongs.
+int32_t PrintExportSection(const TConversionState& state, const std::vector<TInput>& inputs,
+                           const std::vector<TInputRead>& reads, int32_t total) {
+  const TRunHooks& hooks = state.Options->Hooks;
+  ConsoleLine("Exporting #" + std::to_string(total) +
+              " GGS games (8x8 standard) to WTHOR database");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Analysis, total, state.Players);
+  if (hooks.AfterAnalysisLines) hooks.AfterAnalysisLines();
+  const int32_t exported = PrintExportLines(state, inputs, reads);
+  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
+  ConsoleLine(std::to_string(exported) + " of games have been exported");
+  if (hooks.AfterPass) hooks.AfterPass(TSection::Export, exported, state.Players);
+  return exported;
+}
+
 void WriteStats(const TConversionState& state, const std::vector<TInput>& inputs,
                 const std::vector<TGameCounts>& counts, int32_t beyond) {
   std::vector<std::string> names;
   for (const TInput& input : inputs) names.push_back(input.Name);
-  const TPlayerFigures players{PlayerCount(state.Players) - beyond, beyond};
+  const TPlayerFigures players{state.Players.Count() - beyond, beyond};
   WriteErrorNow(state.Options->Stats == TStatsFormat::Json ? StatsJson(names, counts, players)
                                                            : StatsTable(names, counts, players));
 }
@@ -461,8 +520,8 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   TConversionState state;
   state.Options = &options;
   state.Players = options.InitialPlayers
-                      ? PlayerTableOf(*options.InitialPlayers, options.Hooks.PlayerLimit)
-                      : StartingPlayerTable(options.Hooks.PlayerLimit);
+                      ? PlayerTable::Loaded(*options.InitialPlayers, options.Hooks.PlayerLimit)
+                      : PlayerTable(options.Hooks.PlayerLimit);
   const TPreparedOutputs prepared = LockOutputs(options, outputs);
   if (!options.ByYear)
     state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
@@ -478,30 +537,16 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
   std::vector<TGameCounts> counts(options.Stats != TStatsFormat::None ? inputs.size() : 0);
   if (!options.ByYear) StartDatabase(state);
   std::optional<TSolvingStage> solving;
-  if (options.TheoreticalDepth > 0) {
-    solving.emplace(options.Jobs, cache ? &*cache : nullptr, state.Progress,
-                    [&](const TWthorGameRecord& record, TOutputFile& file) {
-                      WriteDatabase(state, [&] { AppendGameRecord(file, record); });
-                    });
-    state.Solving = &*solving;
-    progress.Solving = true;
-    progress.SolveStart = std::chrono::steady_clock::now();
-  }
+  if (options.TheoreticalDepth > 0)
+    StartSolving(state, solving, cache ? &*cache : nullptr, progress);
   std::vector<TInputRead> reads;
   reads.reserve(inputs.size());
   TRunResult result;
   const int32_t total = ReadInputs(state, inputs, reads, counts, result.InputsPassedOver);
   if (cache) cache->Commit();
   ClearProgress(progress);
-  ConsoleLine("Exporting #" + std::to_string(total) +
-              " GGS games (8x8 standard) to WTHOR database");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Analysis, total, state.Players);
-  if (options.Hooks.AfterAnalysisLines) options.Hooks.AfterAnalysisLines();
-  const int32_t exported = PrintExportLines(state, inputs, reads);
-  if (state.WriteFailure) std::rethrow_exception(state.WriteFailure);  // the header, no input
-  ConsoleLine(std::to_string(exported) + " of games have been exported");
-  if (options.Hooks.AfterPass) options.Hooks.AfterPass(TSection::Export, exported, state.Players);
-  const int32_t beyond = CommitOutputs(state, outputs, FinishDatabases(state, exported));
+  const int32_t exported = PrintExportSection(state, inputs, reads, total);
+  const int32_t beyond = WritePlayerFileAndCommit(state, outputs, FinishDatabases(state, exported));
   ClearProgress(progress);
   if (options.Stats != TStatsFormat::None) WriteStats(state, inputs, counts, beyond);
   return result;

@@ -123,14 +123,14 @@ struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
   TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
   std::map<uint16_t, TYearDatabase> YearDatabases;  // ByYear: the databases, by year
-  TGameTextSet Written;                             // Unique: the texts of the complete games met
+  TGameTextSet SeenTexts;                           // Unique: the texts of the complete games met
   const TRunOptions* Options = nullptr;
   TGameCounts* Counts = nullptr;  // the current input's counts (--stats)
   TInputRead* Read = nullptr;     // what the read of the current input found
   TProgress* Progress = nullptr;
   std::string InputName;       // the input being read
   TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
-  size_t Input = 0;            // the index of the input being read
+  size_t InputIndex = 0;       // the index of the input being read
   // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
   // unnamed temporary file copied behind the header at the end.
   TOutputFile Spool;
@@ -143,12 +143,13 @@ struct TConversionState {
   int32_t WriteFailureUnturned = 0;
 };
 
-// The effects of one game, in input order: a standard game's names are registered, and a
-// complete one's record written with its moves turned to start at f5 (and counted for an E5 line
-// when no symmetry does that). A game whose move text cannot be read throws the failed number
-// conversion, or with KeepGoing is passed over (named on standard error). This is where a stage
-// between a game read and its record belongs: the game is read, its record not yet written.
-void CommitGame(TConversionState& state, const TGameRead& game);
+// Takes one game read into the outputs, in input order (its effects): a standard game's names
+// are registered (numbered), and a complete one's record written with its moves turned to start
+// at f5 (and counted for an E5 line when no symmetry does that). A game whose move text cannot be
+// read throws the failed number conversion, or with KeepGoing is passed over (named on standard
+// error). This is where a stage between a game read and its record belongs: the game is read,
+// its record not yet written.
+void TakeGame(TConversionState& state, const TGameRead& game);
 
 // How a complete run went: the inputs that KeepGoing passed over.
 struct TRunResult {
@@ -167,11 +168,17 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options);
 
 // The effects of a game, as the sink of a scan: a failure they throw is marked as theirs
 // (RunFailure::OfEffects), so that it is never taken for a failure of the input.
-void CommitGameOf(TConversionState& state, const TGameRead& game);
+void TakeScannedGame(TConversionState& state, const TGameRead& game);
 
 // Adds to a failure met while the input `input` was read the name of that input, when it is a
 // failure of the input (not of the effects) or a move text of it that cannot be read.
 void AnnotateInputFailure(RunFailure& failure, const std::string& input);
+
+// The line on standard error of an input that KeepGoing passes over from the failure on, the
+// progress line cleared first: "passed over the rest of this input", or for an input that could
+// not be opened "passed over this input, which cannot be opened", and the failure's reason.
+void ReportPassedOverInput(TProgress* progress, const std::string& input,
+                           const RunFailure& failure);
 
 // A failure to open, read, decode or close an input itself, which KeepGoing passes over.
 bool IsInputFailure(const RunFailure& failure);

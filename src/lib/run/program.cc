@@ -139,26 +139,20 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
   return inputs;
 }
 
-// The bytes of the player file `path`, read as every input is (a regular file only); false,
-// with the reason, when it cannot be read or is larger than any player file.
-bool ReadPlayerFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+// The names of the player file `path` by number, read as every input is (a regular file only).
+// Throws RunFailure, its message the reason, when it cannot be read, is larger than any player
+// file or is no player file.
+std::vector<std::string> PlayerFileNames(const std::string& path) {
   constexpr std::string_view Where = "--players-from";
   constexpr size_t Largest = 16 + 20 * 65536;
-  try {
-    TInputStream stream = OpenInputStream(path, Where);
-    for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
-      bytes += block;
-      if (bytes.size() > Largest) {
-        reason = "it is larger than any WTHOR player file";
-        return false;
-      }
-    }
-    CloseInputStream(stream, Where);
-  } catch (const RunFailure& failure) {
-    reason = failure.Message;
-    return false;
+  std::string bytes;
+  TInputStream stream = OpenInputStream(path, Where);
+  for (std::string_view block; !(block = ReadNextBlock(stream, Where)).empty();) {
+    bytes += block;
+    if (bytes.size() > Largest) FailIo(Where, "it is larger than any WTHOR player file");
   }
-  return true;
+  CloseInputStream(stream, Where);
+  return ReadPlayerFileNames(bytes, Where);
 }
 
 // The line on standard error that says why the run failed: where it was reading an input, that
@@ -184,7 +178,7 @@ void ReportFailureLine(const RunFailure& failure) {
   WriteErrorNow("wthorize: " + Shown(line) + "\n");
 }
 
-int Convert(const TInputLister& list, const TRunOptions& options) {
+int ConvertAndReport(const TInputLister& list, const TRunOptions& options) {
   RunFailure failure(FailureKind::InputOutput, "", "");
   try {
     const TRunResult result =
@@ -210,6 +204,54 @@ int Convert(const TInputLister& list, const TRunOptions& options) {
   WriteConsoleNow(FailureReport(shown));
   ReportFailureLine(failure);
   return ExitFailure;
+}
+
+// The run's options from the command line.
+TRunOptions RunOptionsOf(const TCommandLine& line) {
+  TRunOptions options;
+  options.Jobs = line.Jobs ? *line.Jobs : DefaultJobs();
+  options.KeepGoing = line.KeepGoing;
+  options.Stats = line.Stats;
+  options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
+  options.Unique = line.Unique;
+  options.Year = line.Year;
+  options.ByYear = line.ByYear;
+  options.DatabaseName = line.Database;
+  options.PlayersName = line.Players;
+  options.Tournament = line.Tournament;
+  options.TheoreticalDepth = line.Theoretical;
+  options.EmptiesToWinner = line.EmptiesToWinner;
+  options.SolveCache = line.SolveCache;
+  options.SolveOnly = line.SolveOnly;
+  options.Shard = line.Shard;
+  options.Shards = line.Shards;
+  return options;
+}
+
+// Each -C from where the one before led, as make does; the usage error of the first that
+// cannot be entered, or "".
+std::string ChangeDirectories(const std::vector<std::string>& directories) {
+  for (size_t i = 0; i < directories.size(); ++i)
+    if (chdir(directories[i].c_str()) != 0) {
+      const int error = errno;
+      const std::vector<std::string> upTo(directories.begin(),
+                                          directories.begin() + static_cast<long>(i) + 1);
+      return "cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
+             "': " + std::strerror(error);
+    }
+  return "";
+}
+
+// The player table's names of --players-from into `options`; the usage error when they cannot
+// start the table, or "". The player file is named on the command line: one that cannot start
+// the table is a wrong command line, and nothing is converted.
+std::string LoadInitialPlayers(const std::string& path, TRunOptions& options) {
+  try {
+    options.InitialPlayers = PlayerFileNames(path);
+  } catch (const RunFailure& failure) {
+    return "cannot start the player table from '" + Shown(path) + "': " + failure.Message;
+  }
+  return "";
 }
 
 }  // namespace
@@ -241,44 +283,16 @@ int RunWthorize(const std::vector<std::string>& args) {
     return ExitComplete;
   }
   if (const std::string problem = OutputProblem(line); !problem.empty()) return UsageError(problem);
-  // Each -C from where the one before led, as make does.
-  for (size_t i = 0; i < line.Directories.size(); ++i)
-    if (chdir(line.Directories[i].c_str()) != 0) {
-      const std::vector<std::string> upTo(line.Directories.begin(),
-                                          line.Directories.begin() + static_cast<long>(i) + 1);
-      return UsageError("cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
-                        "': " + std::strerror(errno));
-    }
+  if (const std::string problem = ChangeDirectories(line.Directories); !problem.empty())
+    return UsageError(problem);
   QuietConsole(line.Quiet);
-  TRunOptions options;
-  options.Jobs = line.Jobs ? *line.Jobs : DefaultJobs();
-  options.KeepGoing = line.KeepGoing;
-  options.Stats = line.Stats;
-  options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
-  options.Unique = line.Unique;
-  options.Year = line.Year;
-  options.ByYear = line.ByYear;
-  options.DatabaseName = line.Database;
-  options.PlayersName = line.Players;
-  options.Tournament = line.Tournament;
-  options.TheoreticalDepth = line.Theoretical;
-  options.EmptiesToWinner = line.EmptiesToWinner;
-  options.SolveCache = line.SolveCache;
-  options.SolveOnly = line.SolveOnly;
-  options.Shard = line.Shard;
-  options.Shards = line.Shards;
-  if (!line.PlayersFrom.empty()) {
-    std::string bytes, reason;
-    std::vector<std::string> names;
-    if (!ReadPlayerFileBytes(line.PlayersFrom, bytes, reason) ||
-        !ReadPlayerFileNames(bytes, names, reason))
-      return UsageError("cannot start the player table from '" + Shown(line.PlayersFrom) +
-                        "': " + reason);
-    options.InitialPlayers = std::move(names);
-  }
+  TRunOptions options = RunOptionsOf(line);
+  if (!line.PlayersFrom.empty())
+    if (const std::string problem = LoadInitialPlayers(line.PlayersFrom, options); !problem.empty())
+      return UsageError(problem);
   CatchStopSignals();
   const TInputLister list = [&] { return ListInputs(line); };
-  const int status = Convert(list, options);
+  const int status = ConvertAndReport(list, options);
   QuietConsole(false);
   return status;
 }

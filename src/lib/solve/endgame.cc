@@ -19,13 +19,14 @@ namespace {
 
 // The AVX2 build where the processor runs it (checked once). Every processor with AVX2 and BMI2
 // also has LZCNT, which the compilers cannot be asked about by name.
-TRootResult Search(const TTranspositionTable& table, uint64_t own, uint64_t other) {
+TRootResult Search(const TTranspositionTable& table, uint64_t own, uint64_t other,
+                   const std::atomic<bool>* stop) {
 #ifdef WTHORIZE_SOLVE_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  if (avx2) return SearchRootAvx2(table, own, other);
+  if (avx2) return SearchRootAvx2(table, own, other, stop);
 #endif
-  return SearchRoot(table, own, other);
+  return SearchRoot(table, own, other, stop);
 }
 
 }  // namespace
@@ -38,8 +39,10 @@ TEndgameSolver& TEndgameSolver::operator=(TEndgameSolver&&) noexcept = default;
 
 TSolution TEndgameSolver::Solve(const TPosition& position) {
   const uint64_t own = position.Mover, other = position.Opponent;
+  if (Stop && Stop->load(std::memory_order_relaxed)) throw TSolveStopped();
+  // A stopped search leaves entries of its generation behind; the next solve starts another.
   Table->NextGeneration();
-  const TRootResult result = Search(*Table, own, other);
+  const TRootResult result = Search(*Table, own, other, Stop);
   TSolution solution;
   solution.Score = result.Score;
   solution.Nodes = result.Nodes;

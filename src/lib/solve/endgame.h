@@ -8,8 +8,10 @@
 // the score, the best move and the nodes of a position are the same whatever was solved before.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "othello/types.h"
@@ -32,6 +34,12 @@ struct TSolution {
   uint64_t Nodes = 0;  // positions searched
 };
 
+// Thrown by TEndgameSolver::Solve when its stop flag was found set: the solve is abandoned, no
+// result exists. The solver stays usable, and its next solve is as if this one never ran.
+struct TSolveStopped : std::exception {
+  const char* what() const noexcept override { return "the solve was stopped"; }
+};
+
 namespace solve {
 class TTranspositionTable;
 }
@@ -46,11 +54,19 @@ class TEndgameSolver {
   TEndgameSolver(TEndgameSolver&&) noexcept;
   TEndgameSolver& operator=(TEndgameSolver&&) noexcept;
 
-  // The exact solution. Mover and Opponent must not share a square.
+  // The exact solution. Mover and Opponent must not share a square. Throws TSolveStopped when
+  // the stop flag is set at the start or becomes set during the search (it is looked at every
+  // few thousand nodes, well within a millisecond).
   TSolution Solve(const TPosition& position);
+
+  // The flag that stops the solves of this solver from another thread (nullptr: none, as at
+  // the start). It must outlive the solves it may stop; it is read, never written. A flag never
+  // set changes nothing: the same score, move and nodes.
+  void SetStop(const std::atomic<bool>* stop) { Stop = stop; }
 
  private:
   std::unique_ptr<solve::TTranspositionTable> Table;
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // Black's score in a WTHOR record for the mover's disc difference `score`: (64 + d) / 2, d the

@@ -3,6 +3,7 @@
 // the same code and give the same results, nodes included; TEndgameSolver picks one at run time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "solve/transposition_table.h"
@@ -15,11 +16,14 @@ struct TRootResult {
   uint64_t Nodes = 0;
 };
 
-// Solves the position with the table, whose generation the caller has started.
-TRootResult SearchRoot(const TTranspositionTable& table, uint64_t own, uint64_t other);
+// Solves the position with the table, whose generation the caller has started. Throws
+// TSolveStopped (solve/endgame.h) when `stop` (may be nullptr) is found set.
+TRootResult SearchRoot(const TTranspositionTable& table, uint64_t own, uint64_t other,
+                       const std::atomic<bool>* stop = nullptr);
 
 #ifdef WTHORIZE_SOLVE_AVX2
-TRootResult SearchRootAvx2(const TTranspositionTable& table, uint64_t own, uint64_t other);
+TRootResult SearchRootAvx2(const TTranspositionTable& table, uint64_t own, uint64_t other,
+                           const std::atomic<bool>* stop = nullptr);
 #endif
 
 }  // namespace wthorize::solve

@@ -3,9 +3,13 @@
 // namespace, so the two builds never share a function.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cstdint>
 
 #include "solve/bitboard.h"
+#include "solve/endgame.h"
+#include "solve/estimate.h"
 #include "solve/search.h"
 #include "solve/stability.h"
 #include "solve/transposition_table.h"
@@ -25,8 +29,11 @@ namespace {
 constexpr int DeepFrom = 6;
 constexpr int TableFrom = 7;
 
-// From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe).
+// From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe),
+// one move deeper every two empty squares more: at 12 and 13 empty squares one move, at 20
+// five, at 24 seven. Tuned by the nodes of the search and the positions of the look-ahead.
 constexpr int ProbeFrom = 12;
+constexpr int ProbeDepth(int empties) { return std::max(1, (empties - 10) / 2); }
 constexpr int ProbeInfinity = 100000;  // beyond every Estimate and 16 times every score
 
 // From this many empty squares on, the table is also asked about every reply.
@@ -34,6 +41,10 @@ constexpr int EtcFrom = 10;
 
 // Larger than every score: "no move tried yet".
 constexpr int NoScore = 66;
+
+// The stop flag is looked at once this many nodes (and look-ahead positions) have passed: a
+// few hundred microseconds of search, a relaxed load each time.
+constexpr uint64_t StopCheckEvery = 4096;
 
 // The four quadrants (a1-d4, e1-h4, a5-d5, e5-h8). An odd number of empty squares in a region
 // gives its last move to the side that enters it first, so moves into odd quadrants go first.
@@ -83,7 +94,8 @@ struct TMove {
 
 class TSearch {
  public:
-  explicit TSearch(const TTranspositionTable& table) : Table(table) {}
+  TSearch(const TTranspositionTable& table, const std::atomic<bool>* stop)
+      : Table(table), Stop(stop), NextStopCheck(stop ? StopCheckEvery : UINT64_MAX) {}
 
   uint64_t Nodes = 0;
 
@@ -96,6 +108,18 @@ class TSearch {
 
  private:
   TTableAccess Table;
+  const std::atomic<bool>* Stop;
+  uint64_t ProbeNodes = 0;  // the look-ahead's positions, not counted among the nodes
+  uint64_t NextStopCheck;   // UINT64_MAX without a stop flag
+
+  // Throws TSolveStopped when the flag is set; called where the search spends its time (Deep
+  // and Probe), the subtrees below them being small.
+  void CheckStop() {
+    if (Nodes + ProbeNodes < NextStopCheck) [[likely]]
+      return;
+    if (Stop->load(std::memory_order_relaxed)) throw TSolveStopped();
+    NextStopCheck = Nodes + ProbeNodes + StopCheckEvery;
+  }
 
   // The score, or a bound of it (fail-soft): at or below alpha an upper bound, at or above beta
   // a lower bound, between them exact.
@@ -241,28 +265,44 @@ class TSearch {
     return best;
   }
 
-  // A rough value of the position for the mover, for move ordering only: mobility and corners.
-  static int Estimate(uint64_t own, uint64_t other) {
-    const uint64_t mine = LegalMoves(own, other), theirs = LegalMoves(other, own);
-    return 2 * (std::popcount(mine) - std::popcount(theirs)) +
-           2 * (std::popcount(mine & Corners) - std::popcount(theirs & Corners)) +
-           8 * (std::popcount(own & Corners) - std::popcount(other & Corners));
+  // Inserts the move into the list, kept sorted by key (stable: the lists are short).
+  static void Insert(std::array<TMove, 32>& list, int& count, const TMove& move) {
+    int at = count++;
+    while (at > 0 && list[at - 1].Key > move.Key) {
+      list[at] = list[at - 1];
+      --at;
+    }
+    list[at] = move;
   }
 
-  // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score.
+  // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score. Two
+  // moves and more from its end the moves go fastest-first, for the cut-offs.
   int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
+    ++ProbeNodes;
+    CheckStop();
     if (depth == 0) return Estimate(own, other);
     uint64_t moves = LegalMoves(own, other);
     if (moves == 0) {
       if (passed) return 16 * FinalScore(own, other);
       return -Probe(other, own, depth, -beta, -alpha, true);
     }
-    int best = -ProbeInfinity;
+    std::array<TMove, 32> list;
+    int count = 0;
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
       const uint64_t flips = Flips(bit, own, other);
-      const int value = -Probe(other & ~flips, own | flips | BitOf(bit), depth - 1, -beta,
-                               -std::max(alpha, best), false);
+      int key = 0;
+      if (depth >= 2) {
+        const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
+        key = std::popcount(replies) + std::popcount(replies & Corners);
+      }
+      Insert(list, count, {flips, bit, key});
+    }
+    int best = -ProbeInfinity;
+    for (int i = 0; i < count; ++i) {
+      const TMove& move = list[i];
+      const int value = -Probe(other & ~move.Flips, own | move.Flips | BitOf(move.Bit), depth - 1,
+                               -beta, -std::max(alpha, best), false);
       if (value > best) {
         best = value;
         if (best >= beta) break;
@@ -271,79 +311,93 @@ class TSearch {
     return best;
   }
 
-  // Principal variation search with the table, stability cut-offs and fastest-first ordering.
-  int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
-           bool passed, unsigned* bestBit) {
-    ++Nodes;
-    // The opponent's stable discs stay its own: the mover's score is at most 64 - 2 * stable.
-    if (64 - 2 * std::popcount(other) <= alpha) {
-      const int bound = 64 - 2 * std::popcount(StableDiscs(other, own));
-      if (bound <= alpha) {
-        if (!bestBit) return bound;
-      } else if (bound < beta) {
-        beta = bound;
-      }
-    }
-    unsigned tableMove = 64;
-    if (const TTableEntry* entry = empties >= TableFrom ? Table.Find(own, other) : nullptr) {
-      tableMove = entry->Move;
-      if (!bestBit) {
-        if (entry->Lower >= beta) return entry->Lower;
-        if (entry->Upper <= alpha) return entry->Upper;
-        if (entry->Lower == entry->Upper) return entry->Lower;
-        alpha = std::max<int>(alpha, entry->Lower);
-        beta = std::min<int>(beta, entry->Upper);
-      }
-    }
+  // The opponent's stable discs stay its own: the mover's score is at most 64 - 2 * stable.
+  // True when that settles the position (`bound` its score's upper bound); else it may lower
+  // beta. Never a cut at the root, which must find a move.
+  static bool StabilityCut(uint64_t own, uint64_t other, int alpha, int& beta, bool root,
+                           int& bound) {
+    if (64 - 2 * std::popcount(other) > alpha) return false;
+    bound = 64 - 2 * std::popcount(StableDiscs(other, own));
+    if (bound <= alpha) return !root;
+    if (bound < beta) beta = bound;
+    return false;
+  }
 
-    uint64_t moves = LegalMoves(own, other);
-    if (moves == 0) {
-      if (bestBit) *bestBit = 64;
-      if (passed) return FinalScore(own, other);
-      return -Deep(other, own, -beta, -alpha, empties, parity, true, nullptr);
+  // What the table knows of the position: true when it settles it (`bound` the answer), else it
+  // narrows the window. `tableMove` gets the move stored with it.
+  bool TableCut(uint64_t own, uint64_t other, int& alpha, int& beta, bool root, int& bound,
+                unsigned& tableMove) const {
+    const TTableEntry* entry = Table.Find(own, other);
+    if (!entry) return false;
+    tableMove = entry->Move;
+    if (root) return false;
+    if (entry->Lower >= beta || entry->Lower == entry->Upper) {
+      bound = entry->Lower;
+      return true;
     }
+    if (entry->Upper <= alpha) {
+      bound = entry->Upper;
+      return true;
+    }
+    alpha = std::max<int>(alpha, entry->Lower);
+    beta = std::min<int>(beta, entry->Upper);
+    return false;
+  }
 
-    std::array<TMove, 32> list;
-    int count = 0;
-    const uint64_t odd = ParityMasks[parity];
+  // A reply already known to lose enough for the opponent settles the position: true then,
+  // with the bound stored and in `bound`.
+  bool EnhancedCut(uint64_t own, uint64_t other, uint64_t moves, int empties, int beta,
+                   int& bound) const {
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
       const uint64_t flips = Flips(bit, own, other);
-      int key;
-      // A reply already known to lose enough for the opponent settles the position.
-      if (empties >= EtcFrom && !bestBit) {
-        if (const TTableEntry* child = Table.Find(other & ~flips, own | flips | BitOf(bit));
-            child && -child->Upper >= beta) {
-          // Read before the store, which may take the child's place in the table.
-          const int bound = -child->Upper;
-          Table.Store(own, other, empties, bound, 64, bit);
-          return bound;
-        }
+      const TTableEntry* child = Table.Find(other & ~flips, own | flips | BitOf(bit));
+      if (child && -child->Upper >= beta) {
+        // Read before the store, which may take the child's place in the table.
+        bound = -child->Upper;
+        Table.Store(own, other, empties, bound, 64, bit);
+        return true;
       }
-      if (bit == tableMove) {
-        key = -1000;
-      } else {
-        const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
-        key = 16 * (std::popcount(replies) + std::popcount(replies & Corners)) -
-              ((odd >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
-        // Far from the end the opponent's mobility alone orders poorly: a shallow look ahead
-        // at what each reply leads to refines it, deeper the more empty squares are left.
-        if (empties >= ProbeFrom)
-          key += 4 * Probe(other & ~flips, own | flips | BitOf(bit),
-                           1 + (empties - ProbeFrom) / 3, -ProbeInfinity, ProbeInfinity, false);
-      }
-      // Insertion: the lists are short.
-      int at = count++;
-      while (at > 0 && list[at - 1].Key > key) {
-        list[at] = list[at - 1];
-        --at;
-      }
-      list[at] = {flips, bit, key};
     }
+    return false;
+  }
 
-    const int searchedAlpha = alpha;
+  // The order key of a move (lower first): fastest-first by the opponent's mobility (corners
+  // twice) and potential mobility, moves into odd quadrants and corners first, and far from the
+  // end a shallow look-ahead at what the move leads to.
+  int MoveKey(uint64_t own, uint64_t other, unsigned bit, uint64_t flips, int empties,
+              unsigned parity) {
+    const uint64_t nextOwn = other & ~flips, nextOther = own | flips | BitOf(bit);
+    const uint64_t replies = LegalMoves(nextOwn, nextOther);
+    int key = 16 * (std::popcount(replies) + std::popcount(replies & Corners)) +
+              2 * PotentialMobility(nextOther, ~(nextOwn | nextOther)) -
+              ((ParityMasks[parity] >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
+    if (empties >= ProbeFrom)
+      key += 16 * Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity,
+                        false);
+    return key;
+  }
+
+  // The moves in the order they are searched: the table's move first.
+  int SortedMoves(uint64_t own, uint64_t other, uint64_t moves, int empties, unsigned parity,
+                  unsigned tableMove, std::array<TMove, 32>& list) {
+    int count = 0;
+    for (; moves != 0; moves &= moves - 1) {
+      const unsigned bit = unsigned(std::countr_zero(moves));
+      const uint64_t flips = Flips(bit, own, other);
+      const int key = bit == tableMove ? -ProbeInfinity * 32
+                                       : MoveKey(own, other, bit, flips, empties, parity);
+      Insert(list, count, {flips, bit, key});
+    }
+    return count;
+  }
+
+  // Principal variation search over the sorted moves: the first with the whole window, the
+  // others with a null window, searched again when they fall inside. Fail-soft.
+  int SearchMoves(uint64_t own, uint64_t other, int alpha, int beta, int empties,
+                  unsigned parity, const std::array<TMove, 32>& list, int count,
+                  unsigned& bestMove) {
     int best = -NoScore;
-    unsigned bestMove = 64;
     for (int i = 0; i < count; ++i) {
       const TMove& move = list[i];
       const uint64_t nextOther = own | move.Flips | BitOf(move.Bit), nextOwn = other & ~move.Flips;
@@ -365,18 +419,46 @@ class TSearch {
         }
       }
     }
-    const int lower = best > searchedAlpha ? best : -64;
+    return best;
+  }
+
+  // Principal variation search with the table, stability and enhanced cut-offs and sorted
+  // moves. `bestBit` is given at the root alone, which is never cut off.
+  int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
+           bool passed, unsigned* bestBit) {
+    ++Nodes;
+    CheckStop();
+    const bool root = bestBit != nullptr;
+    int bound;
+    if (StabilityCut(own, other, alpha, beta, root, bound)) return bound;
+    unsigned tableMove = 64;
+    if (empties >= TableFrom && TableCut(own, other, alpha, beta, root, bound, tableMove))
+      return bound;
+    const uint64_t moves = LegalMoves(own, other);
+    if (moves == 0) {
+      if (root) *bestBit = 64;
+      if (passed) return FinalScore(own, other);
+      return -Deep(other, own, -beta, -alpha, empties, parity, true, nullptr);
+    }
+    if (empties >= EtcFrom && !root && EnhancedCut(own, other, moves, empties, beta, bound))
+      return bound;
+    std::array<TMove, 32> list;
+    const int count = SortedMoves(own, other, moves, empties, parity, tableMove, list);
+    unsigned bestMove = 64;
+    const int best = SearchMoves(own, other, alpha, beta, empties, parity, list, count, bestMove);
+    const int lower = best > alpha ? best : -64;
     const int upper = best < beta ? best : 64;
     if (empties >= TableFrom) Table.Store(own, other, empties, lower, upper, bestMove);
-    if (bestBit) *bestBit = bestMove;
+    if (root) *bestBit = bestMove;
     return best;
   }
 };
 
 }  // namespace
 
-TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other) {
-  TSearch search(table);
+TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other,
+                        const std::atomic<bool>* stop) {
+  TSearch search(table, stop);
   TRootResult result;
   result.Score = search.Root(own, other, 64 - std::popcount(own | other), result.BestBit);
   result.Nodes = search.Nodes;

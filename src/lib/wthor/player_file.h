@@ -11,9 +11,9 @@ namespace wthorize {
 
 inline constexpr const char* PlayerFileName = "GGS.JOU";
 
-// Writes the table (at most NumberLimit names) into a replacement of `fileName` and returns it
+// Writes the table (at most its NumberLimit() names) into a replacement of `fileName` and returns it
 // written but not committed: the run renames it into place once the whole run succeeded
-// (CommitReplacement). Throws RunFailure on any failure.
+// (CommitReplacements, io/replacement_set.h). Throws RunFailure on any failure.
 TOutputFile WritePlayerFile(const PlayerTable& players, std::string_view fileName);
 
 // The header and the name records into a file that is already open (also the in-memory form),

@@ -9,12 +9,11 @@
 namespace wthorize {
 
 // The names of the player file held in `bytes`, by player number: each record's bytes up to its
-// first zero byte (all 20 when it has none). False, with the reason in `problem`, when the bytes
-// are no player file: shorter than the header, a header that counts games or has a board size,
-// a size other than 16 + 20 times the header's name count, or a player 0 that is not "???" (a
-// file of no names included: the first player met would take the place of "???"). Does not
-// throw but for std::bad_alloc.
-bool ReadPlayerFileNames(std::string_view bytes, std::vector<std::string>& names,
-                         std::string& problem);
+// first zero byte (all 20 when it has none). Throws RunFailure at `where`, its message the reason
+// ("its player 0 is not \"???\""), when the bytes are no player file: shorter than the header, a
+// header that counts games or has a board size, a size other than 16 + 20 times the header's
+// name count, or a player 0 that is not "???" (a file of no names included: the first player met
+// would take the place of "???").
+std::vector<std::string> ReadPlayerFileNames(std::string_view bytes, std::string_view where);
 
 }  // namespace wthorize

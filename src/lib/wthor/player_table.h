@@ -1,8 +1,13 @@
 // The player table: every name met gets its index as player number; "???" is number 0.
 //
 // Names compare ignoring the case of the ASCII letters A-Z (the C locale's rule; other bytes
-// compare as they are). FindPlayer answers from a hash index of the case-folded names, exactly
-// as a scan from index 0 upwards would: the lowest index wins.
+// compare as they are). Find answers from a hash index of the case-folded names, exactly as a
+// scan from index 0 upwards would: the lowest index wins.
+//
+// What a table guarantees whoever uses it: number 0 is "???"; the numbers are dense, 0 up to
+// Count() - 1, in the order the names were first registered (or loaded); a name keeps the
+// spelling met first; a name's number never changes; names from number NumberLimit() on have
+// no 16-bit number (Number gives 0) and are left out of the player file.
 #pragma once
 
 #include <cstddef>
@@ -20,58 +25,72 @@ inline constexpr int32_t PlayerNumberLimit = 65535;
 // The bytes of a name that a player file keeps: its record ends with a zero byte.
 inline constexpr size_t StoredNameBytes = 19;
 
-struct PlayerTable {
-  std::vector<std::string> Names;
-  std::vector<int32_t> Slots;  // open-addressing index: entry index, or -1 for a free slot
-  int32_t NumberLimit = PlayerNumberLimit;  // lowered by tests to reach the limit cheaply
-  // Names loaded from a player file with exactly StoredNameBytes bytes, which may stand for
-  // longer names cut there, by their upper-cased bytes: their indices, and how many of them a
-  // longer name has claimed.
+class PlayerTable {
+ public:
+  // The table every run starts from without a player file: "???" alone, as number 0.
+  // `numberLimit` (at least 1) is the count of names a player file holds; tests lower it.
+  explicit PlayerTable(int32_t numberLimit = PlayerNumberLimit);
+
+  // The table a run starts from with a player file: its names in file order, so that each keeps
+  // its number. The file's player 0 must be "???" (ReadPlayerFileNames refuses any other file):
+  // std::invalid_argument otherwise. A loaded name of exactly StoredNameBytes bytes may be a
+  // longer name that the file cut, and then stands for the names that begin with it as well
+  // (see Find). Loaded names may repeat; the lowest number answers for them.
+  static PlayerTable Loaded(const std::vector<std::string>& names,
+                            int32_t numberLimit = PlayerNumberLimit);
+
+  // The lowest index whose name equals `name` ignoring case. When there is none and `name` is
+  // longer than StoredNameBytes, or when `name` has exactly StoredNameBytes bytes, a loaded
+  // name that equals its first StoredNameBytes bytes ignoring case: the one this name claimed
+  // (Register), else the first one that no other name claimed, else the lowest. Else -1.
+  int32_t Find(std::string_view name) const;
+
+  // Find, then `name` appended as the new last entry when absent; returns the name's index.
+  // A longer name that Find matches with an unclaimed loaded name claims it: distinct names of
+  // one beginning, the one of exactly that beginning among them, claim such loaded names in the
+  // order they are met, so that a player file written by a run gives the same numbers when it
+  // starts the next run over the same games.
+  int32_t Register(std::string_view name);
+
+  int32_t Count() const { return static_cast<int32_t>(Names.size()); }
+
+  // 0 <= index < Count().
+  const std::string& Name(int32_t index) const { return Names[static_cast<size_t>(index)]; }
+
+  // The number a game record carries for entry `index` (0 <= index < Count()): the index itself
+  // while it is below the limit, else 0 ("???").
+  uint16_t Number(int32_t index) const {
+    return index < Limit ? static_cast<uint16_t>(index) : 0;
+  }
+
+  // How many names a player file holds: the names from this index on are left out of it.
+  int32_t NumberLimit() const { return Limit; }
+
+  // How many names have no 16-bit number and are left out of the player file.
+  int32_t BeyondLimit() const { return Count() > Limit ? Count() - Limit : 0; }
+
+ private:
+  // Loaded names with exactly StoredNameBytes bytes, which may stand for longer names cut there,
+  // by their upper-cased bytes: their indices, and how many of them a longer name has claimed.
   struct TCutName {
     std::vector<int32_t> Indices;
     size_t Claimed = 0;
   };
+
+  PlayerTable(int32_t numberLimit, bool seeded);
+  void Append(std::string_view name);
+  void AppendLoaded(std::string_view name);
+  size_t Probe(std::string_view name) const;
+  void Grow();
+  int32_t WholeMatch(std::string_view name) const;
+  int32_t CutMatch(const std::string& folded, bool& claim) const;
+  bool MatchedAmongCutNames(std::string_view name, int32_t whole) const;
+
+  std::vector<std::string> Names;
+  std::vector<int32_t> Slots;  // open-addressing index: entry index, or -1 for a free slot
+  int32_t Limit;
   std::unordered_map<std::string, TCutName> CutNames;
   std::unordered_map<std::string, int32_t> LongNames;  // upper-cased longer name -> its claim
 };
-
-// The table every run starts from without a player file: "???" alone, as number 0.
-PlayerTable StartingPlayerTable(int32_t numberLimit = PlayerNumberLimit);
-
-// The table a run starts from with a player file: its names in file order (AddLoadedPlayer), so
-// that each keeps its number; the file's player 0 is "???".
-PlayerTable PlayerTableOf(const std::vector<std::string>& names,
-                          int32_t numberLimit = PlayerNumberLimit);
-
-// The lowest index whose name equals `name` ignoring case. When there is none and `name` is
-// longer than StoredNameBytes, or when `name` has exactly StoredNameBytes bytes, a loaded name
-// that equals its first StoredNameBytes bytes ignoring case (AddLoadedPlayer): the one this
-// name claimed, else the first one that no other name claimed, else the lowest. Else -1.
-int32_t FindPlayer(const PlayerTable& table, std::string_view name);
-
-// AddPlayer for a name read from a player file: one of exactly StoredNameBytes bytes may be a
-// longer name that the file cut, and then stands for the names that begin with it as well.
-// Distinct names of one beginning, the one of exactly that beginning among them, claim such
-// loaded names in the order they are met, so that a player file written by a run gives the
-// same numbers when it starts the next run over the same games.
-void AddLoadedPlayer(PlayerTable& table, std::string_view name);
-
-// Appends `name` as the new last entry without looking for it first.
-void AddPlayer(PlayerTable& table, std::string_view name);
-
-// FindPlayer, then AddPlayer when absent; returns the name's index.
-int32_t RegisterPlayer(PlayerTable& table, std::string_view name);
-
-int32_t PlayerCount(const PlayerTable& table);
-
-// 0 <= index < PlayerCount.
-const std::string& PlayerName(const PlayerTable& table, int32_t index);
-
-// The number a game record carries for entry `index` (0 <= index < PlayerCount): the index
-// itself while it is below the limit, else 0 ("???").
-uint16_t PlayerNumber(const PlayerTable& table, int32_t index);
-
-// How many names have no 16-bit number and are left out of the player file.
-int32_t PlayersBeyondLimit(const PlayerTable& table);
 
 }  // namespace wthorize

@@ -18,7 +18,8 @@ inline constexpr std::string_view TournamentFileWhere = "WriteTournamentFile";
 // them stays) into a file that is already open, written out before it returns.
 void WriteTournamentRecords(TOutputFile& file, std::string_view name);
 
-// The same into a replacement of `fileName`, written but not committed (CommitReplacement).
+// The same into a replacement of `fileName`, written but not committed (CommitReplacements,
+// io/replacement_set.h).
 TOutputFile WriteTournamentFile(std::string_view name, std::string_view fileName);
 
 }  // namespace wthorize

@@ -1,4 +1,4 @@
-// The run's effects of each game read (CommitGame): names registered, records written, the
+// The run's effects of each game read (TakeGame): names registered, records written, the
 // counts of the read; over single game texts and over a scanned text, in memory.
 #include <gtest/gtest.h>
 
@@ -30,27 +30,26 @@ struct MemoryConversion {
   TConversionState State;
   TInputRead Read;
   MemoryConversion() {
-    State.Players = StartingPlayerTable();
     State.Database = MemoryOutputFile(&Database);
     State.Read = &Read;
   }
   bool Process(std::string_view text) {
     const TGameRead game = ReadGame(text);
-    CommitGame(State, game);
+    TakeGame(State, game);
     return game.Replay.Complete;
   }
   int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
     TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
-    return ScanGgfInput(input, [&](const TGameRead& game) { CommitGame(State, game); });
+    return ScanGgfInput(input, [&](const TGameRead& game) { TakeGame(State, game); });
   }
 };
 
-TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
+TEST(ReadAndTakeGame, RegistersNamesAndWritesTheRecord) {
   MemoryConversion run;
   const std::string complete = "GM[Othello]PB[Alice]PW[bob]TY[8]"s + Wipeout;
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
   EXPECT_FALSE(run.Process(resigned));
-  EXPECT_EQ(PlayerCount(run.State.Players), 3);
+  EXPECT_EQ(run.State.Players.Count(), 3);
   EXPECT_EQ(run.Database, "");
   // The complete game is written, turned by the a8-h1 reflection so that d3 becomes f5; Alice
   // is ALICE of the game before, bob is new.
@@ -60,21 +59,21 @@ TEST(ReadAndCommitGame, RegistersNamesAndWritesTheRecord) {
   EXPECT_TRUE(run.Process(complete));
   EXPECT_FALSE(run.Process(resigned));
   EXPECT_EQ(run.Database.size(), 2 * 68u);
-  EXPECT_EQ(PlayerCount(run.State.Players), 4);
+  EXPECT_EQ(run.State.Players.Count(), 4);
   EXPECT_EQ(run.Read.Unturned, 0);
   EXPECT_EQ(run.Console.Text, "");
 }
 
-TEST(ReadAndCommitGame, WithoutABoardTheStandardStartWithBlackToMove) {
+TEST(ReadAndTakeGame, WithoutABoardTheStandardStartWithBlackToMove) {
   MemoryConversion run;
   EXPECT_TRUE(run.Process("BO[10 x]"s + Wipeout));
   EXPECT_TRUE(run.Process(Wipeout));
 }
 
-TEST(ReadAndCommitGame, AFailedMoveRegistersNoName) {
+TEST(ReadAndTakeGame, AFailedMoveRegistersNoName) {
   MemoryConversion run;
   EXPECT_THROW(run.Process("PB[x]PW[y]]B[f5]W[dd]"), RunFailure);
-  EXPECT_EQ(PlayerCount(run.State.Players), 1);
+  EXPECT_EQ(run.State.Players.Count(), 1);
 }
 
 TEST(ScanGgfText, CountsCompleteStandardGames) {
@@ -85,7 +84,7 @@ TEST(ScanGgfText, CountsCompleteStandardGames) {
                            "(;GM[Othello]PB[c]PW[d]\n" + "TY[8]" + Wipeout + ";)\n" +  // split
                            game + "\x1a" + game;
   EXPECT_EQ(run.Scan(text), 3);
-  EXPECT_EQ(PlayerCount(run.State.Players), 3);  // c and d: the split game is not read
+  EXPECT_EQ(run.State.Players.Count(), 3);  // c and d: the split game is not read
 }
 
 }  // namespace
