@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/player_key.h"
 #include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
@@ -178,6 +180,12 @@ struct TScanOutcome {
   bool operator==(const TScanOutcome&) const = default;
 };
 
+void PrintTo(const TScanOutcome& outcome, std::ostream* out) {
+  *out << outcome.Count << " complete, failure \"" << outcome.Failure << "\", "
+       << outcome.Games.size() << " games";
+  for (size_t i = 0; i < outcome.Games.size() && i < 8; ++i) *out << "\n  " << outcome.Games[i];
+}
+
 struct TSinkStop {
   size_t At;
 };
@@ -320,6 +328,99 @@ TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
         EXPECT_EQ(ScanText(text, cuts, jobs, batchBytes, stopAt), expected);
       }
     }
+  }
+}
+
+// The hint of the games to come: told of the games read ahead, each before the sink gets it and in input
+// order, with the names' keys in place; and the sink gets what it gets without it, with -j 1
+// (the batches on the calling thread) as with threads, a sink that throws included.
+TEST(ParallelScan, TheHintOfTheGamesToComeChangesNothing) {
+  const std::string text = Archive(EveryFeature());
+  const std::vector<size_t> cuts = {4093, 1, 70000};
+  for (size_t stopAt : {SIZE_MAX, size_t{57}}) {
+    const TScanOutcome expected = ScanText(text, cuts, 1, 0, stopAt);
+    for (size_t batchBytes : {size_t{7}, size_t{4096}, ParallelBatchBytes}) {
+      for (unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE("stop " + std::to_string(stopAt) + " batch " + std::to_string(batchBytes) +
+                     ", jobs " + std::to_string(jobs));
+        TScanOutcome outcome;
+        std::deque<const char*> told;  // the texts the hint was told of, not yet sunk
+        size_t toldCount = 0;
+        const TGameSink ahead = [&](const TGameRead& read) {
+          told.push_back(read.Text.data());
+          ++toldCount;
+        };
+        const TGameSink sink = [&](const TGameRead& read) {
+          if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
+          outcome.Games.push_back(Describe(read));
+          if (!told.empty() && told.front() == read.Text.data()) told.pop_front();
+          EXPECT_EQ(read.BlackKey, PlayerKeyOf(read.Game.BlackName));
+          EXPECT_EQ(read.WhiteKey, PlayerKeyOf(read.Game.WhiteName));
+        };
+        TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
+        try {
+          TParallelScan scan(jobs, batchBytes);
+          outcome.Count = scan.Scan(stream, sink, &ahead);
+        } catch (const TSinkStop& stop) {
+          outcome.Failure = "sink stopped at " + std::to_string(stop.At);
+        }
+        EXPECT_EQ(outcome, expected);
+        if (stopAt == SIZE_MAX) {
+          EXPECT_TRUE(told.empty()) << told.size() << " told of and never sunk, or out of order";
+          EXPECT_GT(toldCount, 100u);  // not of the games of the long line, cut in pieces
+        }
+      }
+    }
+  }
+}
+
+// The games the sink gets from `scan`, and what it threw; the sink throws at game `stopAt`.
+TScanOutcome ScanWith(TParallelScan& scan, std::string_view text, size_t stopAt = SIZE_MAX) {
+  TScanOutcome outcome;
+  TInputStream stream = MemoryInputStream("a.ggf", text, {977, 3, 65536});
+  const TGameSink sink = [&](const TGameRead& read) {
+    if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
+    outcome.Games.push_back(Describe(read));
+  };
+  try {
+    outcome.Count = scan.Scan(stream, sink);
+  } catch (const TSinkStop& stop) {
+    outcome.Failure = "sink stopped at " + std::to_string(stop.At);
+  }
+  return outcome;
+}
+
+// One scan for a whole run: its workers, started once, read input after input, whatever became
+// of the one before (a sink that threw, a byte 26 with more behind it, an input of one batch or
+// none), and each as the plain scan reads it alone.
+TEST(ParallelScan, OnePoolReadsInputAfterInputAsEachAlone) {
+  TArchiveShape shape = EveryFeature();
+  shape.Byte26 = false;
+  const std::string whole = Archive(shape);
+  shape.Byte26 = true;
+  shape.Seed = 3;
+  const std::string marked = Archive(shape);
+  const std::string game = "(;GM[Othello]PB[a]PW[b]TY[8]]B[d3]W[c3];)\n";
+  const struct {
+    const std::string* Text;
+    size_t StopAt;
+  } inputs[] = {{&whole, SIZE_MAX}, {&whole, 300}, {&marked, SIZE_MAX}, {&game, SIZE_MAX},
+                {&whole, 0},        {&marked, 5},  {&whole, SIZE_MAX},  {&game, 0}};
+  const size_t threadsBefore = ThreadCount();
+  for (size_t batchBytes : {size_t{3}, size_t{4096}}) {
+    for (unsigned jobs : {2u, 7u}) {
+      TParallelScan scan(jobs, batchBytes);
+      ASSERT_EQ(scan.Workers(), jobs);
+      for (const auto& input : inputs) {
+        SCOPED_TRACE("batch " + std::to_string(batchBytes) + ", jobs " + std::to_string(jobs) +
+                     ", " + std::to_string(input.Text->size()) + " bytes, stop at " +
+                     std::to_string(input.StopAt));
+        EXPECT_EQ(ScanWith(scan, *input.Text, input.StopAt),
+                  ScanText(*input.Text, {977, 3, 65536}, 1, 0, input.StopAt));
+        EXPECT_EQ(ThreadCount(), threadsBefore + jobs);
+      }
+    }
+    EXPECT_EQ(ThreadCountSettled(threadsBefore), threadsBefore);
   }
 }
 

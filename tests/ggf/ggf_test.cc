@@ -10,6 +10,7 @@
 #include "ggf/board_text.h"
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
+#include "ggf/line_end.h"
 #include "ggf/line_reader.h"
 #include "ggf/long_line.h"
 #include "ggf/move_tags.h"
@@ -625,6 +626,28 @@ TEST(FindByte, FindsWhatAPlainSearchFinds) {
       const size_t plain = std::string_view(text).find(wanted, from);
       ASSERT_EQ(FindByte(text, from, wanted), plain == std::string_view::npos ? text.size() : plain)
           << "\"" << text << "\" from " << from << " for " << int{wanted};
+    }
+  }
+}
+
+// FindLineEnd against the byte loop, from every start: LF and byte 26 at every offset of the
+// 32- and 16-byte steps and of the bytes after them, alone, together, or not at all, among bytes
+// one off from either (\t, \v, \x19, \x1b) and above 0x7F.
+TEST(FindLineEnd, FindsWhatTheByteLoopFinds) {
+  std::mt19937 random(19);
+  const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  constexpr std::string_view Others = "x\t\v\x19\x1b\xE9\x8A";
+  constexpr std::string_view Ends = "\n\x1a";
+  for (int n = 0; n < 400; ++n) {
+    std::string text(draw(100), ' ');
+    for (char& c : text) c = Others[draw(static_cast<unsigned>(Others.size()))];
+    for (unsigned ends = draw(3); ends > 0 && !text.empty(); --ends)
+      text[draw(static_cast<unsigned>(text.size()))] = Ends[draw(2)];
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const size_t plain = FindLineEndPlain(text, from);
+      ASSERT_EQ(FindLineEnd(text, from), plain) << Hex(text) << " from " << from;
+      const size_t found = text.find_first_of(Ends, from);
+      ASSERT_EQ(plain, found == std::string::npos ? text.size() : found);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <bit>
 #include <random>
 
+#include "cli/usage_failure.h"
 #include "ggf/game_reading.h"
 #include "othello/board.h"
 #include "run/game_scores.h"
@@ -193,10 +194,13 @@ TEST(Options, TheSolveOptionsAndWhatTheyNeed) {
        "option '--solve-cache' needs a file, not an empty name"},
   };
   for (const auto& c : cases) {
-    TCommandLine line;
     std::string error;
-    EXPECT_EQ(ParseCommandLine(c.Args, line, error), !*c.Error) << c.Args[0];
-    EXPECT_EQ(error, c.Error);
+    try {
+      ParseCommandLine(c.Args);
+    } catch (const cli::UsageFailure& failure) {
+      error = failure.Message;
+    }
+    EXPECT_EQ(error, c.Error) << c.Args[0];
   }
   for (const char* bad : {"0/4", "5/4", "1/0", "1", "/4", "1/", "a/b", "1/4/4", "1/1000001"}) {
     uint32_t shard = 9, shards = 9;
@@ -338,6 +342,29 @@ TEST_F(TheoreticalRun, ManyInputsGiveTheRecordsOfOneInput) {
   EXPECT_EQ(Database({"--theoretical", depth, "--solve-cache", "c.db", "games.ggf"}), single);
 }
 
+// Positions met again while the first of them is still being solved: the counts of --solve-only
+// are those of one job, where the first has always been stored in the cache by then, whatever
+// the threads' timing (such a repeat was once counted neither solved nor found).
+TEST_F(TheoreticalRun, RepeatedPositionsAreCountedAlikeForEveryJobs) {
+  std::string archive;
+  for (int round = 0; round < 5; ++round)
+    for (int i = 0; i < 8; ++i) archive += GgfOf(Games[size_t(i)], i + 1);
+  WriteFile("games.ggf", archive);
+  std::string report;
+  for (const char* jobs : {"1", "2", "4", "8"}) {
+    SCOPED_TRACE(jobs);
+    unlink(PathOf("c.db").c_str());  // each run from an empty cache
+    const TProgramResult run = RunWthorize(
+        {"--theoretical", "16", "--solve-only", "--solve-cache", "c.db", "-j", jobs});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+    if (report.empty()) report = run.Stdout;
+    EXPECT_EQ(run.Stdout, report);
+  }
+  EXPECT_NE(report.find("40 positions of shard 1 of 1: 8 solved, 32 found in the solve cache"),
+            std::string::npos)
+      << report;
+}
+
 // The disk fills up while the records of several inputs are in the window: the failure is met
 // within the input whose records filled it, after as many E5 lines of it, as in a run without
 // the solving.
@@ -376,8 +403,10 @@ TEST_F(TheoreticalRun, ADiskFullInTheWindowIsMetWhereItIsWithoutIt) {
   }
 }
 
-// Starts `args` in the test's directory without waiting.
-pid_t Start(const std::string& dir, const std::vector<std::string>& args) {
+// Starts `args` in the test's directory without waiting; its standard error into `errorFile`
+// there when one is named.
+pid_t Start(const std::string& dir, const std::vector<std::string>& args,
+            const char* errorFile = nullptr) {
   std::vector<char*> argv;
   std::vector<std::string> storage(args);
   for (std::string& arg : storage) argv.push_back(arg.data());
@@ -386,6 +415,8 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (errorFile)
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -435,6 +466,96 @@ TEST_F(TheoreticalRun, StoppedOrKilledAndStartedAgainGivesTheSameDatabase) {
         {"--theoretical", std::to_string(Depth), "--solve-only", "--solve-cache", cache});
     EXPECT_NE(check.Stdout.find(": 0 solved, "), std::string::npos) << check.Stdout;
   }
+}
+
+// The game from its first position with at most `empties` empty squares on: that position as
+// its start, the plies after it as its moves. Empty when the game never got there.
+std::string GameFromNearTheEnd(const TPlayedGame& game, int empties) {
+  TBoard board = StandardStart;
+  size_t ply = 0;
+  for (; ply < game.Plies.size() && EmptiesOf(board) > empties; ++ply)
+    if (game.Plies[ply].Square != PassSquare)
+      PlayMove(board, CellOf(game.Plies[ply].Mover), Opponent(CellOf(game.Plies[ply].Mover)),
+               game.Plies[ply].Square);
+  if (ply == game.Plies.size()) return {};
+  std::string rows;
+  for (int row = 1; row <= 8; ++row) {
+    if (row > 1) rows += ' ';
+    for (int column = 1; column <= 8; ++column) {
+      const TCell cell = board[size_t(10 * row + column)];
+      rows += cell == Black ? '*' : cell == White ? 'O' : '-';
+    }
+  }
+  const TSide mover = game.Plies[ply].Mover;
+  std::string text = "(;GM[Othello]PB[near]PW[end]TY[8]BO[8 " + rows +
+                     (mover == TSide::Black ? " *]" : " O]");
+  for (; ply < game.Plies.size(); ++ply)
+    text += (game.Plies[ply].Mover == TSide::Black ? "B[" : "W[") +
+            (game.Plies[ply].Square == PassSquare ? "PA"s : SquareText(game.Plies[ply].Square)) +
+            "]";
+  return text + ";)\n";
+}
+
+// Waits up to `seconds` for `pid` to end; kills it when it does not. Returns its status, or -1
+// when it had to be killed.
+int WaitAtMost(pid_t pid, double seconds) {
+  for (int waited = 0; waited < int(seconds * 100); ++waited) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Ctrl-C in the middle of solves that would take far longer than the test: the run ends at
+// once, with or without worker threads, as a stopped run does, the old outputs as they were;
+// the positions it solved before are in the cache, which a later run reads and uses.
+TEST_F(TheoreticalRun, StoppedInTheMiddleOfASolveEndsAtOnceAndKeepsWhatItSolved) {
+  // Positions of at most 12 empty squares, solved in a moment; then games at 30 empty squares.
+  std::string quick;
+  size_t quickGames = 0;
+  for (const TPlayedGame& game : Games) {
+    const std::string text = GameFromNearTheEnd(game, 12);
+    quickGames += !text.empty();
+    quick += text;
+  }
+  ASSERT_GE(quickGames, 20u);
+  WriteFile("quick.ggf", quick);
+  std::string slow;
+  for (size_t i = 0; i < 3; ++i) slow += GgfOf(Games[i], int(i));
+  WriteFile("slow.ggf", slow);
+  WriteFile("GGS_2002.wtb", "older database");
+  WriteFile("GGS.JOU", "older player file");
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string cache = "cache-"s + jobs + ".db";
+    const pid_t run = Start(Dir(),
+                            {WTHORIZE_BINARY, "--theoretical", "30", "--solve-cache", cache, "-j",
+                             jobs, "quick.ggf", "slow.ggf"},
+                            "err.txt");
+    ASSERT_GT(run, 0);
+    usleep(1000000);  // the quick positions solved, the run in the slow ones
+    kill(run, SIGINT);
+    const int status = WaitAtMost(run, 20);
+    ASSERT_NE(status, -1) << "the run did not end after SIGINT";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_EQ(ReadFile("err.txt"),
+              "wthorize: stopped by SIGINT; the outputs were left as they were\n");
+    EXPECT_EQ(ReadFile("GGS_2002.wtb"), "older database");
+    EXPECT_EQ(ReadFile("GGS.JOU"), "older player file");
+    // The cache opens as sound, and holds every quick position: none is solved again.
+    const TProgramResult check = RunWthorize(
+        {"--theoretical", "30", "--solve-only", "--solve-cache", cache, "quick.ggf"});
+    EXPECT_EQ(check.ExitStatus, 0) << check.Stderr;
+    EXPECT_NE(check.Stdout.find(": 0 solved, " + std::to_string(quickGames) + " found"),
+              std::string::npos)
+        << check.Stdout;
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "cache-1.db",
+                                                 "cache-3.db", "err.txt", "games.ggf",
+                                                 "quick.ggf", "slow.ggf"}));
 }
 
 }  // namespace

@@ -9,11 +9,26 @@ namespace wthorize {
 
 namespace {
 
-// The offset of the last LF in the `size` bytes at `from`, or npos.
-size_t LastLineEnd(const TLineBatch& batch, size_t from, size_t size) {
-  const void* found = memrchr(batch.Bytes.data() + from, '\n', size);
-  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes.data())
-               : std::string_view::npos;
+constexpr size_t None = std::string_view::npos;
+
+// The offset of the last LF in [from, to) of the batch, or npos.
+size_t LastLineEnd(const TLineBatch& batch, size_t from, size_t to) {
+  if (from >= to) return None;
+  const void* found = memrchr(batch.Bytes.data() + from, '\n', to - from);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes.data()) : None;
+}
+
+// The offset of the first LF in [from, to) of the batch, or npos.
+size_t FirstLineEnd(const TLineBatch& batch, size_t from, size_t to) {
+  if (from >= to) return None;
+  const void* found = std::memchr(batch.Bytes.data() + from, '\n', to - from);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - batch.Bytes.data()) : None;
+}
+
+// The batch keeps its first `kept` bytes; those from `restFrom` on start the next one.
+void CutBatch(TLineBatcher& batcher, TLineBatch& batch, size_t kept, size_t restFrom) {
+  batcher.Carry.assign(batch.Text().substr(restFrom));
+  batch.Bytes.resize(kept);
 }
 
 }  // namespace
@@ -23,67 +38,62 @@ void TrimLineBatch(TLineBatch& batch, size_t batchBytes) {
 }
 
 void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
-  constexpr size_t None = std::string_view::npos;
   batch.Bytes.clear();
   batch.Last = false;
   batch.Failure = nullptr;
   batch.Piece = batcher.InLongLine;
   batch.FirstPiece = false;
   batch.EndsLine = false;
-  size_t lastLineEnd = None;  // the carry holds no LF
+  const size_t batchBytes = batcher.BatchBytes;
+  const size_t pieceBytes = std::max(batchBytes, MinPieceBytes);
+  size_t lastLineEnd = None;  // the last LF within the first batchBytes bytes
+  size_t examined = 0;        // the bytes looked at for line ends
   try {
-    batch.Bytes.reserve(batcher.BatchBytes);
+    batch.Bytes.reserve(batch.Piece ? pieceBytes : batchBytes);
     batch.Bytes.append(batcher.Carry);
     batcher.Carry.clear();
     for (;;) {
-      if (batcher.Block.empty()) {
-        if (batcher.Ended) break;
-        std::string_view block = ReadNextBlock(batcher.Input, ScanWhere);
-        if (const size_t end = block.find('\x1a'); end != None) {
-          block = block.substr(0, end);
-          batcher.Ended = true;
-        }
-        if (block.empty()) batcher.Ended = true;
-        batcher.Block = block;
-        continue;
-      }
-      const size_t from = batch.Bytes.size();
-      const size_t pieceBytes = std::max(batcher.BatchBytes, MinPieceBytes);
-      if (batch.Piece || from >= batcher.BatchBytes) {
-        // A line longer than a batch, up to its LF: whole when it ends within a piece's size,
-        // else cut into pieces of that size.
-        const size_t take = std::min(batcher.Block.size(), pieceBytes - from);
-        const size_t lineFeed = batcher.Block.substr(0, take).find('\n');
-        const size_t kept = lineFeed == None ? take : batch.Piece ? lineFeed : lineFeed + 1;
-        batch.Bytes.append(batcher.Block.substr(0, kept));
-        batcher.Block.remove_prefix(lineFeed == None ? take : lineFeed + 1);
-        if (lineFeed != None) {
-          batch.EndsLine = batch.Piece;
+      const size_t size = batch.Bytes.size();
+      if (batch.Piece) {
+        // The next piece of a long line: up to its LF (which no piece keeps), or full.
+        const size_t upTo = std::min(size, pieceBytes);
+        if (const size_t lf = FirstLineEnd(batch, examined, upTo); lf != None) {
+          CutBatch(batcher, batch, lf, lf + 1);
+          batch.EndsLine = true;
           batcher.InLongLine = false;
           return;
         }
-        if (batch.Bytes.size() == pieceBytes) {
-          batch.FirstPiece = !batch.Piece;
-          batch.Piece = batcher.InLongLine = true;
-          return;
+        examined = upTo;
+        if (size >= pieceBytes) return CutBatch(batcher, batch, pieceBytes, pieceBytes);
+      } else {
+        const size_t lineEnds = std::min(size, batchBytes);
+        if (const size_t lf = LastLineEnd(batch, examined, lineEnds); lf != None) lastLineEnd = lf;
+        examined = std::max(examined, lineEnds);
+        if (size >= batchBytes) {
+          // Full: the bytes after the last line end start the next batch.
+          if (lastLineEnd != None) return CutBatch(batcher, batch, lastLineEnd + 1, lastLineEnd + 1);
+          // No line end: the line is longer than a batch, whole when it ends within a piece's
+          // size, else cut into pieces of that size.
+          const size_t upTo = std::min(size, pieceBytes);
+          if (const size_t lf = FirstLineEnd(batch, examined, upTo); lf != None)
+            return CutBatch(batcher, batch, lf + 1, lf + 1);
+          examined = upTo;
+          if (size >= pieceBytes) {
+            CutBatch(batcher, batch, pieceBytes, pieceBytes);
+            batch.Piece = batch.FirstPiece = batcher.InLongLine = true;
+            return;
+          }
         }
-        continue;
       }
-      const size_t take = std::min(batcher.Block.size(), batcher.BatchBytes - from);
-      batch.Bytes.append(batcher.Block.substr(0, take));
-      batcher.Block.remove_prefix(take);
-      if (const size_t end = LastLineEnd(batch, from, take); end != None) lastLineEnd = end;
-      if (batch.Bytes.size() < batcher.BatchBytes) continue;
-      if (lastLineEnd == None) {
-        // Full with no line end: the line is longer than a batch.
-        if (batch.Bytes.size() < pieceBytes) continue;
-        batch.Piece = batch.FirstPiece = batcher.InLongLine = true;
-        return;
+      if (batcher.Ended) break;
+      const size_t room = (batch.Piece || size >= batchBytes ? pieceBytes : batchBytes) - size;
+      batch.Bytes.reserve(size + room);
+      const size_t read = ReadNextBytes(batcher.Input, batch.Bytes.data() + size, room, ScanWhere);
+      if (read == 0) {
+        batcher.Ended = true;
+        break;
       }
-      // Full: the bytes after the last line end start the next batch.
-      batcher.Carry.assign(batch.Text().substr(lastLineEnd + 1));
-      batch.Bytes.resize(lastLineEnd + 1);
-      return;
+      batch.Bytes.resize(size + read);
     }
     // The input ends: a long line with it.
     if (batch.Piece) batch.EndsLine = true;
@@ -93,7 +103,6 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
     if (!batch.Piece) batch.Bytes.resize(lastLineEnd == None ? 0 : lastLineEnd + 1);
     batch.EndsLine = false;
     batcher.Ended = true;
-    batcher.Block = {};
     batcher.Carry.clear();
   }
   batch.Last = true;

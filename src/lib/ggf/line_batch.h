@@ -4,12 +4,15 @@
 // The lines are those of ggf/line_reader.h: LF ends a line, a CR stays in it, the first byte 26
 // ends the input. A batch holds whole lines, each with its LF (only the input's last line may
 // lack one). It ends at the last line end within its first `batchBytes` bytes; when there is
-// none, the line that starts it is longer than that and becomes a batch of its own. Every byte
-// is copied into a batch once, and the start of a line cut off the end of a batch (less than a
-// batch) twice more, out and into the next: linear in the input whatever its lines are like.
+// none, the line that starts it is longer than that and becomes a batch of its own. The input is
+// read straight into the batch (ReadNextBytes: a plain file gets no copy beside the kernel's);
+// only the start of a line cut off the end of a batch is copied, out and into the next. The
+// byte 26 is not looked for here but where the lines of a batch are read (ReadBatchGames, and
+// the workers for the pieces of a long line), in the same pass that finds the line ends, so a
+// batch may hold bytes after it, which are never read as games.
 // A line longer than a batch is held whole up to MinPieceBytes and beyond that cut into pieces
-// of a batch's size (at least MinPieceBytes), each a batch of its own (Piece), which the commit
-// cuts into game texts as they come (ggf/long_line.h): memory stays flat whatever the lines.
+// of a batch's size (at least MinPieceBytes), each a batch of its own (Piece), which are cut into
+// game texts as they come, in order (ggf/long_line.h): memory stays flat whatever the lines.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,7 @@
 
 #include "ggf/game_reading.h"
 #include "ggf/game_text.h"
+#include "ggf/line_end.h"
 #include "ggf/scan.h"
 #include "io/growable_bytes.h"
 #include "io/input_stream.h"
@@ -51,19 +55,19 @@ void TrimLineBatch(TLineBatch& batch, size_t batchBytes);
 struct TLineBatcher {
   TInputStream& Input;
   size_t BatchBytes;
-  std::string_view Block;  // what no batch holds yet of the block last read
-  std::string Carry;       // the start of a line that the previous batch was cut before
-  bool Ended = false;      // the input ended, or a byte 26 was met: nothing more is read
+  // What the previous batch was cut before: the start of a line, or after a line longer than a
+  // batch everything read after its LF.
+  std::string Carry;
+  bool Ended = false;       // the input ended: nothing more is read
   bool InLongLine = false;  // the next batch is the next piece of a line longer than a batch
 
   TLineBatcher(TInputStream& input, size_t batchBytes) : Input(input), BatchBytes(batchBytes) {}
 };
 
-// Fills `batch` with the next lines of the input, or the next piece of a long line, reading
-// blocks as they are needed: exactly the blocks ScanGgfInput reads, in the same order. Does not
-// throw: when a read fails (or memory runs out), the batch holds the whole lines read before (a
-// piece: the bytes read before), with Failure and Last set, and the line the failure cut short is
-// dropped, as in ScanGgfInput.
+// Fills `batch` with the next lines of the input, or the next piece of a long line, reading as
+// much as it needs. Does not throw: when a read fails (or memory runs out), the batch holds the
+// whole lines read before (a piece: the bytes read before), with Failure and Last set, and the
+// line the failure cut short is dropped, as in ScanGgfInput.
 void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept;
 
 // How far the games of a batch have been read.
@@ -71,12 +75,13 @@ struct TBatchProgress {
   size_t Next = 0;                         // offset of the first line not started
   uint64_t Lines = 0;                      // lines started, counted from 1 within the batch
   TGameCutter Cutter{std::string_view()};  // the rest of the line last started
+  bool EndOfFile = false;                  // a byte 26 ended the line last started, and the input
 };
 
 // Reads the games of `text` (a batch) from where `progress` stands, as ScanGgfLine does line by
-// line, and calls onRead(TGameRead&) for each, its Line counted within the batch. Stops after a
-// game for which onRead returns false; a later call goes on from there. Throws what onRead
-// throws, nothing else.
+// line, and calls onRead(TGameRead&) for each, its Line counted within the batch. A byte 26 ends
+// the line it stands in and the batch (EndOfFile). Stops after a game for which onRead returns
+// false; a later call goes on from there. Throws what onRead throws, nothing else.
 template <typename OnRead>
 void ReadBatchGames(TBatchProgress& progress, std::string_view text, OnRead&& onRead);
 
@@ -89,10 +94,15 @@ void ReadBatchGames(TBatchProgress& progress, std::string_view text, OnRead&& on
     while (NextGameRead(progress.Cutter, progress.Lines, read))
       if (!onRead(read)) return;
     if (progress.Next >= text.size()) return;
-    size_t end = text.find('\n', progress.Next);
-    if (end == std::string_view::npos) end = text.size();  // the input's last line, without LF
+    // At text.size(): the input's last line, without LF.
+    const size_t end = FindLineEnd(text, progress.Next);
     progress.Cutter = TGameCutter(text.substr(progress.Next, end - progress.Next));
-    progress.Next = end + 1;
+    if (end < text.size() && text[end] == EndOfFileMark) {
+      progress.EndOfFile = true;
+      progress.Next = text.size();
+    } else {
+      progress.Next = end + 1;
+    }
     ++progress.Lines;
   }
 }

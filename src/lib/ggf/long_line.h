@@ -52,6 +52,15 @@ void EndLongLine(TLongLineCutter& cutter, OnText&& onText);
 
 // Implementation.
 
+// Starts holding a text afresh, in `mode`.
+inline void StartHeldText(TLongLineCutter& cutter, TLongLineCutter::TMode mode) {
+  cutter.Mode = mode;
+  cutter.Held.clear();
+  cutter.RunStart = 0;
+  cutter.InBrackets = false;
+  cutter.Shortened = false;
+}
+
 // Holds one byte of a text, cutting a run outside brackets short.
 void HoldTextByte(TLongLineCutter& cutter, char byte);
 
@@ -85,11 +94,7 @@ void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onTe
     const char previous = cutter.Previous;
     cutter.Previous = byte;
     if (cutter.Mode == TMode::RestStart) {  // the rest's first byte: never part of a text
-      cutter.Mode = TMode::NoOpen;
-      cutter.Held.clear();
-      cutter.RunStart = 0;
-      cutter.InBrackets = false;
-      cutter.Shortened = false;
+      StartHeldText(cutter, TMode::NoOpen);
       continue;
     }
     if (previous == ';' && byte == ')') {
@@ -108,11 +113,7 @@ void FeedLongLine(TLongLineCutter& cutter, std::string_view piece, OnText&& onTe
     if (cutter.Mode == TMode::NoOpen && previous == '(' && byte == ';') {
       // The rest holds a "(;": the texts that waited are empty, the text starts after it.
       cutter.Waiting.clear();
-      cutter.Mode = TMode::InText;
-      cutter.Held.clear();
-      cutter.RunStart = 0;
-      cutter.InBrackets = false;
-      cutter.Shortened = false;
+      StartHeldText(cutter, TMode::InText);
       continue;
     }
     HoldTextByte(cutter, byte);

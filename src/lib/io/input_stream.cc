@@ -1,6 +1,8 @@
 #include "io/input_stream.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "io/failure.h"
 
@@ -48,14 +50,15 @@ size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where)
 
 void StartDecodingInput(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1 && !stream.Ahead)
-    stream.Ahead =
-        StartDecodingAhead(std::move(stream.File), stream.Compression, where, stream.DecodeThreads);
+    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
+                                      stream.DecodeThreads, stream.DecodeTurn);
 }
 
 // The threads hand out the blocks that this reading would, so both must cut them alike.
 static_assert(InputBlockSize == DecodedBlockSize);
 
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
+  if (!stream.Pending.empty()) return std::exchange(stream.Pending, {});
   if (stream.DecodeThreads > 1) {
     StartDecodingInput(stream, where);
     const std::string_view block = stream.Ahead->Next();
@@ -97,6 +100,22 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     filled += decoded;
   }
   return std::string_view(stream.Block.get(), filled);
+}
+
+size_t ReadNextBytes(TInputStream& stream, char* buffer, size_t size, std::string_view where) {
+  if (stream.Pending.empty()) {
+    if (stream.DecodeThreads <= 1 && !stream.InMemory && !stream.Decoder.State) {
+      const size_t n = ReadBlock(stream.File, buffer, size, where);
+      if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+      return n;
+    }
+    stream.Pending = ReadNextBlock(stream, where);
+    if (stream.Pending.empty()) return 0;  // the end (its view may have no bytes at all)
+  }
+  const size_t n = std::min(size, stream.Pending.size());
+  std::memcpy(buffer, stream.Pending.data(), n);
+  stream.Pending.remove_prefix(n);
+  return n;
 }
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {

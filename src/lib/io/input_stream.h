@@ -44,8 +44,13 @@ struct TInputStream {
   // BytesRead as its blocks are read.
   TCompression Compression = TCompression::None;
   unsigned DecodeThreads = 1;
+  // Opened while an earlier input is still read: a gzip file then gets ready to be decoded by
+  // several threads in its turn (io/decoding_ahead.h).
+  TDecodingTurn DecodeTurn = TDecodingTurn::Now;
   std::unique_ptr<TDecodedSource> Ahead;
   uint64_t RawCounted = 0;
+  // What ReadNextBytes has not yet handed out of the block it took last.
+  std::string_view Pending;
 };
 
 // Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
@@ -67,6 +72,12 @@ TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
 // The next block, valid until the next call; empty at the end of the input. Throws RunFailure
 // when the file cannot be read, or its compressed stream is damaged or cut short.
 std::string_view ReadNextBlock(TInputStream& stream, std::string_view where);
+
+// Reads the next bytes of the input into `buffer`, at most `size` (at least 1), and returns how
+// many; 0 at the end of the input. A plain file is read straight into `buffer`, with no copy
+// beside the kernel's; the others (in memory, or decoded) copy from their next block, which
+// ReadNextBlock then goes on after. Throws as ReadNextBlock.
+size_t ReadNextBytes(TInputStream& stream, char* buffer, size_t size, std::string_view where);
 
 // Closes the file and reports a failed close.
 void CloseInputStream(TInputStream& stream, std::string_view where);

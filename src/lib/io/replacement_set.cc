@@ -375,8 +375,9 @@ std::vector<TOutputIdentity> DistinctOutputs(const std::vector<std::string>& nam
   return identities;
 }
 
-// Ends the commit that a journal in a locked directory tells of. A journal may name directories
-// beyond these; they are locked as well before it is ended (and their journals read in turn).
+// Ends the commits that the journals in the locked directories tell of. A journal may name
+// directories beyond these; they are locked as well before it is ended, and their journals are
+// read in turn.
 void EndJournals(TPreparedOutputs& prepared, std::string_view where) {
   for (size_t d = 0; d < prepared.Lock.Directories().size(); ++d) {
     const std::string journal = JournalIn(prepared.Lock.Directories()[d]);

@@ -7,12 +7,17 @@
 namespace wthorize {
 
 std::atomic<int> StopSignal{0};
+std::atomic<bool> StopRequested{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 namespace {
 
-extern "C" void RecordStop(int signal) { StopSignal.store(signal, std::memory_order_relaxed); }
+extern "C" void RecordStop(int signal) {
+  StopSignal.store(signal, std::memory_order_relaxed);
+  StopRequested.store(true, std::memory_order_release);
+}
 
 }  // namespace
 

@@ -21,6 +21,10 @@ struct RunStopped : std::exception {
 
 // The signal that asked the run to stop, 0 while none did.
 extern std::atomic<int> StopSignal;
+// Set with StopSignal (after it), for code that watches a flag rather than a signal number: a
+// long endgame solve on the run's thread. Whoever sees it set and loads it again with acquire
+// then sees StopSignal.
+extern std::atomic<bool> StopRequested;
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so that a blocked
 // write returns and the run can look at the request).

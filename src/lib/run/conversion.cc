@@ -36,14 +36,20 @@ constexpr std::string_view Where = "the conversion run";
 constexpr uint64_t GamesPerTick = 4096;
 
 // Reads the input with every game's effects; what it found is counted by them (TakeGame).
-// Its file comes from `ahead`, which decodes the next archives while this one is read.
+// Its file comes from `ahead`, which decodes the next archives while this one is read; the
+// scan's workers are the run's.
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
-               unsigned jobs) {
+               TParallelScan& scan) {
   const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  ScanGgfInputParallel(stream, sink, jobs, state.Options->Hooks.BatchBytes);
+  // The player table's slots for the names of the games to come, asked for ahead (a hint).
+  const TGameSink names = [&](const TGameRead& game) {
+    state.Players.Prefetch(game.BlackKey);
+    state.Players.Prefetch(game.WhiteKey);
+  };
+  scan.Scan(stream, sink, &names);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -192,6 +198,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
   for (const TInput& input : inputs)
     files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
   TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
+  TParallelScan scan(state.Options->Jobs, state.Options->Hooks.BatchBytes);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const TInput& input = inputs[i];
     reads.emplace_back();
@@ -201,7 +208,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
     state.InputName = input.Name;
     if (state.Progress) state.Progress->File = input.Name;
     try {
-      ScanInput(state, input, ahead, i, state.Options->Jobs);
+      ScanInput(state, input, ahead, i, scan);
     } catch (RunFailure& failure) {
       AnnotateInputFailure(failure, input.Name);
       if (!state.Options->KeepGoing || !IsInputFailure(failure)) throw;
@@ -281,10 +288,11 @@ struct TPlayerNumbers {
   uint16_t Black, White;
 };
 
-// Registers both names of `game`, black first, and gives the numbers its record names them by.
-TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = players.Register(game.BlackName);
-  const int32_t white = players.Register(game.WhiteName);
+// Registers both names of `game`, black first, by the keys its reading computed, and gives the
+// numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameRead& game) {
+  const int32_t black = players.Register(game.Game.BlackName, game.BlackKey);
+  const int32_t white = players.Register(game.Game.WhiteName, game.WhiteKey);
   return {players.Number(black), players.Number(white)};
 }
 
@@ -373,7 +381,7 @@ void TakeGame(TConversionState& state, const TGameRead& game) {
   // Both names are registered, black first, as the game is met, whether its record is written
   // or not (a database that cannot be made or written included); a complete game's record names
   // them by those numbers.
-  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game);
   if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
   if (!game.ToF5 && state.Read) ++state.Read->Unturned;

@@ -48,8 +48,8 @@ bool AddPositionOf(TConversionState& state, TSolvingStage& stage, const TGameRea
 
 // Reads `input`, its positions into the stage; with KeepGoing an input that fails is passed
 // over, the positions read before the failure solved. Returns the input's positions.
-uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, const TInput& input,
-                       TRunResult& result) {
+uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, TParallelScan& scan,
+                       const TInput& input, TRunResult& result) {
   const TRunOptions& options = *state.Options;
   uint64_t positions = 0;
   const TGameSink sink = [&](const TGameRead& game) {
@@ -60,7 +60,7 @@ uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, const TInp
                               ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
                               : OpenInputStream(input.Name, ScanWhere, input.Compression);
     if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-    ScanGgfInputParallel(stream, sink, options.Jobs);
+    scan.Scan(stream, sink);
     CloseInputStream(stream, ScanWhere);
   } catch (RunFailure& failure) {
     AnnotateInputFailure(failure, input.Name);
@@ -85,11 +85,12 @@ TRunResult RunSolveOnly(const TInputLister& list, const TRunOptions& options) {
   const TProgressClearing clearing(progress);
   if (options.Progress) StartSolveProgress(state, progress, inputs);
   TSolvingStage stage(options.Jobs, &cache, state.Progress, {});
+  TParallelScan scan(options.Jobs);  // the scan's workers, for every input
   uint64_t total = 0;
   for (const TInput& input : inputs) {
     state.InputName = input.Name;
     progress.File = input.Name;
-    const uint64_t positions = ReadPositions(state, stage, input, result);
+    const uint64_t positions = ReadPositions(state, stage, scan, input, result);
     FinishProgressFile(progress);
     state.InputName.clear();
     total += positions;

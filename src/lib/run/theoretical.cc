@@ -38,6 +38,7 @@ void TSolvingStage::StopWorkers() noexcept {
     Stopping_ = true;
     Queue_.clear();
   }
+  Cancel_.store(true, std::memory_order_relaxed);
   WorkReady_.notify_all();
   for (std::thread& worker : Workers_) worker.join();
   Workers_.clear();
@@ -85,7 +86,13 @@ void TSolvingStage::Add(TPending pending, const std::optional<TPosition>& positi
 // `store` tells whether it is new (its score then goes into the cache).
 std::shared_ptr<TSolvingStage::TTask> TSolvingStage::TaskOf(const TPosition& position, bool& store) {
   const TCacheKey key = CanonicalKey(position);
-  if (const auto flight = InFlight_.find(key); flight != InFlight_.end()) return flight->second;
+  if (const auto flight = InFlight_.find(key); flight != InFlight_.end()) {
+    // Whether the first of a repeated position has left the window yet depends on the threads'
+    // timing; counted as found in the cache, as it is once the first is stored there (always
+    // with one job), the counts are the same for every number of jobs.
+    if (Cache_) ++Counts_.Cached;
+    return flight->second;
+  }
   auto task = std::make_shared<TTask>();
   task->Key = key;
   std::optional<int> known;
@@ -111,8 +118,17 @@ std::shared_ptr<TSolvingStage::TTask> TSolvingStage::TaskOf(const TPosition& pos
 void TSolvingStage::Solve(const std::shared_ptr<TTask>& task) {
   if (Jobs_ > 1 && Workers_.size() < Jobs_) StartWorker();
   if (Jobs_ <= 1) {
-    if (!Solver_) Solver_.emplace();
-    task->Score = Solver_->Solve(task->Position).Score;
+    if (!Solver_) {
+      Solver_.emplace();
+      Solver_->SetStop(&StopRequested);
+    }
+    try {
+      task->Score = Solver_->Solve(task->Position).Score;
+    } catch (const TSolveStopped&) {
+      // The flag is set after the signal's number: read again with acquire, it shows the number.
+      (void)StopRequested.load(std::memory_order_acquire);
+      throw RunStopped(StopSignal.load(std::memory_order_relaxed));
+    }
     task->Done = true;
     return;
   }
@@ -198,8 +214,13 @@ void TSolvingStage::Work() {
     int score = 0;
     std::exception_ptr error;
     try {
-      if (!solver) solver.emplace();
+      if (!solver) {
+        solver.emplace();
+        solver->SetStop(&Cancel_);
+      }
       score = solver->Solve(task->Position).Score;
+    } catch (const TSolveStopped&) {
+      return;  // the stage is going: the task is given up
     } catch (...) {
       error = std::current_exception();
     }

@@ -11,11 +11,15 @@
 // are solved on the calling thread as they come, no thread started.
 //
 // Every call is made on one thread (the run's). A failure of a worker (memory) surfaces on that
-// thread when its record's turn comes. Destroying the stage stops the threads (each finishes the
-// position it is solving) and stores every score already solved in the cache, so that a run that
-// stops for any reason keeps its work.
+// thread when its record's turn comes. A stop asked for by a signal (io/stop_request.h) throws
+// RunStopped on that thread within a tenth of a second, also from the middle of a solve made
+// there. Destroying the stage stops the threads at once (the positions being solved are given
+// up, their solves abandoned within a millisecond) and stores every score already solved in the
+// cache, so that a run that stops for any reason keeps its work and solves only the rest when
+// it is started again.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,7 +57,7 @@ struct TRecordOrigin {
 struct TSolveCounts {
   uint64_t Positions = 0;  // positions asked for
   uint64_t Solved = 0;     // of them, solved by this run
-  uint64_t Cached = 0;     // found in the solve cache
+  uint64_t Cached = 0;     // with a cache, the rest: found there or repeating one solved here
 };
 
 class TSolvingStage {
@@ -124,6 +128,7 @@ class TSolvingStage {
   std::unordered_map<TCacheKey, int8_t, TCacheKeyHash> Solved_;
   std::optional<TEndgameSolver> Solver_;  // one job: the calling thread's
 
+  std::atomic<bool> Cancel_{false};  // the workers' solves are given up
   std::mutex Mutex_;
   std::condition_variable WorkReady_, TaskDone_;
   std::deque<std::shared_ptr<TTask>> Queue_;
