@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/player_key.h"
 #include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
@@ -324,6 +326,49 @@ TEST(ParallelScan, TheSinksExceptionStopsEveryThreadAndLeavesAsItIs) {
         SCOPED_TRACE("stop " + std::to_string(stopAt) + " batch " + std::to_string(batchBytes) +
                      ", jobs " + std::to_string(jobs));
         EXPECT_EQ(ScanText(text, cuts, jobs, batchBytes, stopAt), expected);
+      }
+    }
+  }
+}
+
+// The hint of the games to come: told of the games read ahead, each before the sink gets it and in input
+// order, with the names' keys in place; and the sink gets what it gets without it, with -j 1
+// (the batches on the calling thread) as with threads, a sink that throws included.
+TEST(ParallelScan, TheHintOfTheGamesToComeChangesNothing) {
+  const std::string text = Archive(EveryFeature());
+  const std::vector<size_t> cuts = {4093, 1, 70000};
+  for (size_t stopAt : {SIZE_MAX, size_t{57}}) {
+    const TScanOutcome expected = ScanText(text, cuts, 1, 0, stopAt);
+    for (size_t batchBytes : {size_t{7}, size_t{4096}, ParallelBatchBytes}) {
+      for (unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE("stop " + std::to_string(stopAt) + " batch " + std::to_string(batchBytes) +
+                     ", jobs " + std::to_string(jobs));
+        TScanOutcome outcome;
+        std::deque<const char*> told;  // the texts the hint was told of, not yet sunk
+        size_t toldCount = 0;
+        const TGameSink ahead = [&](const TGameRead& read) {
+          told.push_back(read.Text.data());
+          ++toldCount;
+        };
+        const TGameSink sink = [&](const TGameRead& read) {
+          if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
+          outcome.Games.push_back(Describe(read));
+          if (!told.empty() && told.front() == read.Text.data()) told.pop_front();
+          EXPECT_EQ(read.BlackKey, PlayerKeyOf(read.Game.BlackName));
+          EXPECT_EQ(read.WhiteKey, PlayerKeyOf(read.Game.WhiteName));
+        };
+        TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
+        try {
+          TParallelScan scan(jobs, batchBytes);
+          outcome.Count = scan.Scan(stream, sink, &ahead);
+        } catch (const TSinkStop& stop) {
+          outcome.Failure = "sink stopped at " + std::to_string(stop.At);
+        }
+        EXPECT_EQ(outcome, expected);
+        if (stopAt == SIZE_MAX) {
+          EXPECT_TRUE(told.empty()) << told.size() << " told of and never sunk, or out of order";
+          EXPECT_GT(toldCount, 100u);  // not of the games of the long line, cut in pieces
+        }
       }
     }
   }

@@ -12,6 +12,7 @@
 #include <bit>
 #include <random>
 
+#include "cli/usage_failure.h"
 #include "ggf/game_reading.h"
 #include "othello/board.h"
 #include "run/game_scores.h"
@@ -193,10 +194,13 @@ TEST(Options, TheSolveOptionsAndWhatTheyNeed) {
        "option '--solve-cache' needs a file, not an empty name"},
   };
   for (const auto& c : cases) {
-    TCommandLine line;
     std::string error;
-    EXPECT_EQ(ParseCommandLine(c.Args, line, error), !*c.Error) << c.Args[0];
-    EXPECT_EQ(error, c.Error);
+    try {
+      ParseCommandLine(c.Args);
+    } catch (const cli::UsageFailure& failure) {
+      error = failure.Message;
+    }
+    EXPECT_EQ(error, c.Error) << c.Args[0];
   }
   for (const char* bad : {"0/4", "5/4", "1/0", "1", "/4", "1/", "a/b", "1/4/4", "1/1000001"}) {
     uint32_t shard = 9, shards = 9;
@@ -336,6 +340,29 @@ TEST_F(TheoreticalRun, ManyInputsGiveTheRecordsOfOneInput) {
                                   std::to_string(names.size()) + " solved, 0 found in the solve "
                                   "cache\r\n");
   EXPECT_EQ(Database({"--theoretical", depth, "--solve-cache", "c.db", "games.ggf"}), single);
+}
+
+// Positions met again while the first of them is still being solved: the counts of --solve-only
+// are those of one job, where the first has always been stored in the cache by then, whatever
+// the threads' timing (such a repeat was once counted neither solved nor found).
+TEST_F(TheoreticalRun, RepeatedPositionsAreCountedAlikeForEveryJobs) {
+  std::string archive;
+  for (int round = 0; round < 5; ++round)
+    for (int i = 0; i < 8; ++i) archive += GgfOf(Games[size_t(i)], i + 1);
+  WriteFile("games.ggf", archive);
+  std::string report;
+  for (const char* jobs : {"1", "2", "4", "8"}) {
+    SCOPED_TRACE(jobs);
+    unlink(PathOf("c.db").c_str());  // each run from an empty cache
+    const TProgramResult run = RunWthorize(
+        {"--theoretical", "16", "--solve-only", "--solve-cache", "c.db", "-j", jobs});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+    if (report.empty()) report = run.Stdout;
+    EXPECT_EQ(run.Stdout, report);
+  }
+  EXPECT_NE(report.find("40 positions of shard 1 of 1: 8 solved, 32 found in the solve cache"),
+            std::string::npos)
+      << report;
 }
 
 // The disk fills up while the records of several inputs are in the window: the failure is met

@@ -6,10 +6,14 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
 
+#include "game/player_key.h"
+#include "io/ascii.h"
 #include "io/failure.h"
 #include "io/files.h"
 #include "run_fixture.h"
@@ -107,6 +111,41 @@ TEST(PlayerTable, NumbersAgreeWithAScanInIndexOrder) {
   for (int32_t i = 0; i < table.Count(); ++i)
     ASSERT_EQ(table.Name(i), names[static_cast<size_t>(i)]);
   EXPECT_EQ(table.BeyondLimit(), table.Count() - limit);
+}
+
+// Two names whose keys start their probes at one slot of every table up to 4096 slots and share
+// the 16 bits of the hash that a slot holds: found by the birthday search among names of one
+// length (a few ten thousand keys for 28 bits).
+std::pair<std::string, std::string> NamesOfOneSlotAndTag(size_t length) {
+  std::unordered_map<uint64_t, std::string> seen;
+  for (uint64_t n = 0;; ++n) {
+    std::string name = std::to_string(n);
+    name = std::string(length - name.size(), 'n') + name;
+    const uint64_t hash = PlayerKeyOf(name).Hash;
+    const auto [at, added] = seen.try_emplace((hash >> 48) << 12 | (hash & 0xFFF), name);
+    if (!added) return {at->second, name};
+  }
+}
+
+// Names that the slots alone cannot tell apart, short ones by their Head and longer ones by
+// their bytes, before and after the table grows, beside names that fill the slots after them.
+TEST(PlayerTable, NamesOfOneStartSlotAndTagAreToldApart) {
+  for (size_t length : {size_t{8}, size_t{9}, size_t{30}}) {
+    const auto [a, b] = NamesOfOneSlotAndTag(length);
+    ASSERT_EQ(a.size(), b.size());
+    PlayerTable table;
+    EXPECT_EQ(table.Register(a), 1) << length;
+    EXPECT_EQ(table.Find(b), -1) << length;
+    EXPECT_EQ(table.Register(b), 2) << length;
+    for (int i = 0; i < 2000; ++i) table.Register("filler" + std::to_string(i));
+    EXPECT_EQ(table.Find(a), 1) << length;
+    EXPECT_EQ(table.Find(b), 2) << length;
+    std::string upper = b;
+    for (char& c : upper) c = ToUpperAscii(c);
+    EXPECT_EQ(table.Register(upper), 2) << length;
+    EXPECT_EQ(table.Name(2), b);
+    EXPECT_EQ(table.Count(), 2003);
+  }
 }
 
 // Names of every length and byte: a copy with the case of some letters changed is the same

@@ -11,6 +11,8 @@ TGameRead ReadGame(std::string_view gameText, uint64_t line) {
   read.Text = gameText;
   read.Game.BlackName = GetTag(gameText, "PB");
   read.Game.WhiteName = GetTag(gameText, "PW");
+  read.BlackKey = PlayerKeyOf(read.Game.BlackName);
+  read.WhiteKey = PlayerKeyOf(read.Game.WhiteName);
   TBoard start = StandardStart;
   TSide sideToMove = TSide::Black;
   ParseBoard(GetTag(gameText, "BO"), sideToMove, start);

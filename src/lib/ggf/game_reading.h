@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "game/game_info.h"
+#include "game/player_key.h"
 #include "ggf/game_text.h"
 #include "ggf/replay.h"
 #include "othello/symmetry.h"
@@ -21,6 +22,9 @@ namespace wthorize {
 struct TGameRead {
   TGameKind Kind = TGameKind::Standard;
   TGameInfo Game;  // the moves as played; names are views into the game text
+  // PlayerKeyOf the two names, computed where the game is read so that the thread that numbers
+  // the names has only to look them up.
+  TPlayerKey BlackKey, WhiteKey;
   TReplay Replay;
   // A complete game: the first symmetry that brings its first move to f5 (SymmetryToF5), none
   // when no symmetry does.

@@ -66,9 +66,13 @@ void ScanBatch(TScanBatch& batch, size_t limit) noexcept {
   }
 }
 
+// How many games before the sink gets a game the hint of the games to come is told of it.
+constexpr size_t AheadGames = 8;
+
 // What the calling thread keeps while it delivers the batches of one input.
 struct TDelivery {
   const TGameSink& Sink;
+  const TGameSink* Ahead;  // the hint of the games to come, or none
   int32_t Count = 0;
   uint64_t LinesBefore = 0;
   TLongLineCutter LongLine;
@@ -90,6 +94,19 @@ bool DeliverPiece(const TScanBatch& batch, TDelivery& delivery) {
   return endOfFile;
 }
 
+// The games read ahead handed to the sink in order, each told to `ahead` (when there is one)
+// AheadGames games before.
+template <typename Deliver>
+void DeliverGamesAhead(std::vector<TGameRead>& games, const TGameSink* ahead, Deliver&& deliver) {
+  const size_t count = games.size();
+  if (ahead)
+    for (size_t i = 0; i < count && i < AheadGames; ++i) (*ahead)(games[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if (ahead && i + AheadGames < count) (*ahead)(games[i + AheadGames]);
+    deliver(games[i]);
+  }
+}
+
 // The effects of one batch, in order: the games read ahead, the rest read now, then the failure
 // that ended the input after its lines. Returns whether the input ends with it.
 bool DeliverBatch(TScanBatch& batch, TDelivery& delivery) {
@@ -103,7 +120,7 @@ bool DeliverBatch(TScanBatch& batch, TDelivery& delivery) {
       if (read.Replay.Complete) ++delivery.Count;
       return true;
     };
-    for (TGameRead& read : batch.Games) deliver(read);
+    DeliverGamesAhead(batch.Games, delivery.Ahead, deliver);
     if (batch.Failure) std::rethrow_exception(batch.Failure);
     ReadBatchGames(batch.Progress, batch.Lines.Text(), deliver);
     delivery.LinesBefore += batch.Progress.Lines;
@@ -142,7 +159,7 @@ class TScanRing {
 
   // Starts the workers, as many as can be started up to the jobs.
   void StartWorkers();
-  int32_t Scan(TInputStream& input, const TGameSink& sink);
+  int32_t Scan(TInputStream& input, const TGameSink& sink, const TGameSink* ahead);
   unsigned Workers() const { return static_cast<unsigned>(Threads_.size()); }
 
  private:
@@ -303,9 +320,9 @@ void TScanRing::EndInput() {
   Bytes_ = 0;
 }
 
-int32_t TScanRing::Scan(TInputStream& input, const TGameSink& sink) {
+int32_t TScanRing::Scan(TInputStream& input, const TGameSink& sink, const TGameSink* ahead) {
   TLineBatcher batcher(input, BatchBytes_);
-  TDelivery delivery{sink, 0, 0, {}};
+  TDelivery delivery{sink, ahead, 0, 0, {}};
   TScanBatch& first = Slots_[0].Batch;
   ResetBatch(first);
   ReadLineBatch(batcher, first.Lines);
@@ -321,7 +338,29 @@ int32_t TScanRing::Scan(TInputStream& input, const TGameSink& sink) {
   return DeliverInOrder(delivery);
 }
 
-TParallelScan::TParallelScan(unsigned jobs, size_t batchBytes) {
+namespace {
+
+// Without workers but with a hint to tell: the batches read, their games read ahead and delivered
+// on this thread alone, as a ring of one slot would, so that the hint comes early.
+int32_t ScanInBatches(TInputStream& input, const TGameSink& sink, const TGameSink* ahead,
+                      size_t batchBytes) {
+  TLineBatcher batcher(input, batchBytes);
+  TDelivery delivery{sink, ahead, 0, 0, {}};
+  TScanBatch batch;
+  const size_t gamesAhead = std::max<size_t>(1, batcher.BatchBytes / sizeof(TGameRead));
+  for (;;) {
+    ResetBatch(batch);
+    ReadLineBatch(batcher, batch.Lines);
+    ScanBatch(batch, gamesAhead);
+    if (DeliverBatch(batch, delivery)) return delivery.Count;
+    TrimLineBatch(batch.Lines, batcher.BatchBytes);
+  }
+}
+
+}  // namespace
+
+TParallelScan::TParallelScan(unsigned jobs, size_t batchBytes)
+    : BatchBytes_(std::max<size_t>(1, batchBytes)) {
   if (jobs <= 1) return;
   Ring_ = std::make_unique<TScanRing>(jobs, batchBytes);
   Ring_->StartWorkers();
@@ -330,9 +369,10 @@ TParallelScan::TParallelScan(unsigned jobs, size_t batchBytes) {
 
 TParallelScan::~TParallelScan() = default;
 
-int32_t TParallelScan::Scan(TInputStream& input, const TGameSink& sink) {
-  if (!Ring_) return ScanGgfInput(input, sink);
-  return Ring_->Scan(input, sink);
+int32_t TParallelScan::Scan(TInputStream& input, const TGameSink& sink, const TGameSink* ahead) {
+  if (Ring_) return Ring_->Scan(input, sink, ahead);
+  if (ahead) return ScanInBatches(input, sink, ahead, BatchBytes_);
+  return ScanGgfInput(input, sink);
 }
 
 unsigned TParallelScan::Workers() const { return Ring_ ? Ring_->Workers() : 0; }

@@ -21,7 +21,8 @@
 // read when it is delivered). An input of one batch is read on the calling thread alone.
 //
 // Fallbacks: with jobs <= 1, or when not one worker thread can be started (a thread that cannot
-// be created, for whatever reason, is simply not there), every input is read by ScanGgfInput.
+// be created, for whatever reason, is simply not there), every input is read by ScanGgfInput
+// (or, with a hint of the games to come to tell, in batches on the calling thread; see Scan).
 // When the sink throws, or a failure ends the input, Scan waits until no worker holds a batch of
 // the input before it leaves; the workers stay for the next input. Memory that runs out surfaces
 // as std::bad_alloc, at the batch where it ran out.
@@ -50,12 +51,20 @@ class TParallelScan {
   ~TParallelScan();  // stops and joins the workers
 
   // ScanGgfInput with the workers at work.
-  int32_t Scan(TInputStream& input, const TGameSink& sink);
+  //
+  // `ahead`, when given, is told of games a few games before the sink gets them, on the calling
+  // thread, in input order: of the games read ahead of the sink, not all (not of those beyond
+  // what a batch holds ahead, nor of those cut from a line longer than a batch). It is a hint,
+  // for the sink to fetch what it will need (the player table's slots), and must not change what
+  // the sink does. Without workers, a hint to tell has the batches read on the calling thread,
+  // their games ahead of the sink as the workers would.
+  int32_t Scan(TInputStream& input, const TGameSink& sink, const TGameSink* ahead = nullptr);
 
   // The worker threads running (0: every input is read by ScanGgfInput).
   unsigned Workers() const;
 
  private:
+  size_t BatchBytes_;
   std::unique_ptr<TScanRing> Ring_;  // none with jobs <= 1
 };
 

@@ -44,7 +44,12 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
   TInputStream stream =
       input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
-  scan.Scan(stream, sink);
+  // The player table's slots for the names of the games to come, asked for ahead (a hint).
+  const TGameSink names = [&](const TGameRead& game) {
+    state.Players.Prefetch(game.BlackKey);
+    state.Players.Prefetch(game.WhiteKey);
+  };
+  scan.Scan(stream, sink, &names);
   CloseInputStream(stream, ScanWhere);
 }
 
@@ -283,10 +288,11 @@ struct TPlayerNumbers {
   uint16_t Black, White;
 };
 
-// Registers both names of `game`, black first, and gives the numbers its record names them by.
-TPlayerNumbers RegisterNames(PlayerTable& players, const TGameInfo& game) {
-  const int32_t black = players.Register(game.BlackName);
-  const int32_t white = players.Register(game.WhiteName);
+// Registers both names of `game`, black first, by the keys its reading computed, and gives the
+// numbers its record names them by.
+TPlayerNumbers RegisterNames(PlayerTable& players, const TGameRead& game) {
+  const int32_t black = players.Register(game.Game.BlackName, game.BlackKey);
+  const int32_t white = players.Register(game.Game.WhiteName, game.WhiteKey);
   return {players.Number(black), players.Number(white)};
 }
 
@@ -375,7 +381,7 @@ void TakeGame(TConversionState& state, const TGameRead& game) {
   // Both names are registered, black first, as the game is met, whether its record is written
   // or not (a database that cannot be made or written included); a complete game's record names
   // them by those numbers.
-  const TPlayerNumbers numbers = RegisterNames(state.Players, game.Game);
+  const TPlayerNumbers numbers = RegisterNames(state.Players, game);
   if (!game.Replay.Complete) return;
   if (state.Read) ++state.Read->Complete;
   if (!game.ToF5 && state.Read) ++state.Read->Unturned;

@@ -86,7 +86,13 @@ void TSolvingStage::Add(TPending pending, const std::optional<TPosition>& positi
 // `store` tells whether it is new (its score then goes into the cache).
 std::shared_ptr<TSolvingStage::TTask> TSolvingStage::TaskOf(const TPosition& position, bool& store) {
   const TCacheKey key = CanonicalKey(position);
-  if (const auto flight = InFlight_.find(key); flight != InFlight_.end()) return flight->second;
+  if (const auto flight = InFlight_.find(key); flight != InFlight_.end()) {
+    // Whether the first of a repeated position has left the window yet depends on the threads'
+    // timing; counted as found in the cache, as it is once the first is stored there (always
+    // with one job), the counts are the same for every number of jobs.
+    if (Cache_) ++Counts_.Cached;
+    return flight->second;
+  }
   auto task = std::make_shared<TTask>();
   task->Key = key;
   std::optional<int> known;

@@ -57,7 +57,7 @@ struct TRecordOrigin {
 struct TSolveCounts {
   uint64_t Positions = 0;  // positions asked for
   uint64_t Solved = 0;     // of them, solved by this run
-  uint64_t Cached = 0;     // found in the solve cache
+  uint64_t Cached = 0;     // with a cache, the rest: found there or repeating one solved here
 };
 
 class TSolvingStage {

@@ -19,7 +19,7 @@ void WritePlayerRecords(TOutputFile& file, const PlayerTable& players) {
   for (int32_t k = 0; k < count; ++k) {
     // Readers of the format need the zero byte, so a name keeps at most 19 of its bytes.
     std::array<char, NameRecordSize> record{};
-    const std::string& name = players.Name(k);
+    const std::string_view name = players.Name(k);
     std::memcpy(record.data(), name.data(), std::min(name.size(), NameRecordSize - 1));
     AppendBlock(file, record.data(), record.size(), Where);
   }
