@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/usage_failure.h"
 #include "solve/endgame.h"
 #include "solve/position_text.h"
 #include "solve_tool/merge_run.h"
@@ -274,9 +275,10 @@ class TParallelRun {
 int RunWthorSolve(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
   TOptions options;
-  std::string error;
-  if (!ParseOptions(args, options, error)) {
-    err << "wthor-solve: " << error << "\nTry 'wthor-solve --help' for more information.\n";
+  try {
+    options = ParseOptions(args);
+  } catch (const wthorize::cli::UsageFailure& failure) {
+    err << wthorize::cli::UsageErrorText("wthor-solve", failure.Message);
     return ExitUsage;
   }
   if (options.Help || options.Version) {
