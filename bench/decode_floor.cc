@@ -1,10 +1,14 @@
-// decode_floor [--plain] [--threads N] FILE...: the decoding of compressed archives alone.
+// decode_floor [--plain | --checkpoints] [--threads N] FILE...: the decoding of compressed
+// archives alone.
 //
 // Decodes every FILE (by its ending: .gz, .bz2, .xz) through the converter's own decoders and
 // throws the bytes away: with --plain on the calling thread (one zlib, libbz2 or liblzma decode,
 // the floor of the plain path), else ahead on threads (io/decoding_ahead.h) with N threads (by
 // default the processors), all FILEs at once, each on threads of its own. Prints the decoded
-// bytes of each file.
+// bytes of each file. With --checkpoints each .gz FILE in turn is scanned for checkpoints and
+// then decoded from them by the workers that N threads give (io/gzip_parallel.h), the seconds
+// of both printed: the decoding of a gzip input whose scan ended before its turn.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "io/decoding_ahead.h"
 #include "io/failure.h"
 #include "io/files.h"
+#include "io/gzip_parallel.h"
 #include "io/stream_decoding.h"
 
 namespace {
@@ -53,15 +58,34 @@ uint64_t DecodeAhead(std::unique_ptr<TDecodedSource>& source) {
   return total;
 }
 
+void DecodeFromCheckpoints(const std::string& name, unsigned threads) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  TGzipParallelShape shape;
+  shape.TurnAwaitsScan = true;
+  std::unique_ptr<TDecodedSource> source = StartGzipParallel(
+      OpenInputFile(name, "decode_floor"), "decode_floor", GzipWorkers(threads), shape);
+  uint64_t total = source->Next().size();
+  const Clock::time_point scanned = Clock::now();
+  total += DecodeAhead(source);
+  const Clock::time_point end = Clock::now();
+  std::printf("%s: %llu bytes, scan %.3f s, from checkpoints by %u workers %.3f s\n",
+              name.c_str(), (unsigned long long)total,
+              std::chrono::duration<double>(scanned - start).count(), GzipWorkers(threads),
+              std::chrono::duration<double>(end - scanned).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool plain = false;
+  bool plain = false, checkpoints = false;
   unsigned threads = std::thread::hardware_concurrency();
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plain") == 0)
       plain = true;
+    else if (std::strcmp(argv[i], "--checkpoints") == 0)
+      checkpoints = true;
     else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
       threads = unsigned(std::atoi(argv[++i]));
     else
@@ -71,6 +95,10 @@ int main(int argc, char** argv) {
     if (plain) {
       for (const std::string& name : names)
         std::printf("%s: %llu bytes\n", name.c_str(), (unsigned long long)DecodePlainly(name));
+      return 0;
+    }
+    if (checkpoints) {
+      for (const std::string& name : names) DecodeFromCheckpoints(name, threads);
       return 0;
     }
     std::vector<std::unique_ptr<TDecodedSource>> sources;

@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/help_text.h"
+#include "cli/usage_failure.h"
 #include "cli/values.h"
 
 namespace {
@@ -24,27 +25,21 @@ struct TRecord {
 };
 
 template <TName Name>
-bool Note(TRecord& record, std::string_view argument, std::string&) {
+void Note(TRecord& record, std::string_view argument) {
   record.Seen += " " + std::string(Name.View());
   if (!argument.empty()) record.Seen += "=" + std::string(argument);
-  return true;
 }
 
-bool Jobs(TRecord& record, std::string_view argument, std::string& error) {
+void Jobs(TRecord& record, std::string_view argument) {
   const auto jobs = ParseNumber(argument, 1, 64);
-  if (!jobs) {
-    error = NeedsMessage("jobs", "a number from 1 to 64", argument);
-    return false;
-  }
+  if (!jobs) FailUsage(NeedsMessage("jobs", "a number from 1 to 64", argument));
   record.Seen += " jobs=" + std::to_string(*jobs);
-  return true;
 }
 
 // "stats" when no argument is given (null), "stats(...)" with the one given, empty or not.
-bool Stats(TRecord& record, std::string_view argument, std::string&) {
+void Stats(TRecord& record, std::string_view argument) {
   record.Seen += " stats";
   if (argument.data() != nullptr) record.Seen += "(" + std::string(argument) + ")";
-  return true;
 }
 
 // clang-format off
@@ -66,7 +61,12 @@ std::string Parsed(const std::vector<std::string>& args, std::string& error,
   TRecord record;
   std::vector<std::string> operands;
   error.clear();
-  if (!ParseArguments(args, Options, record, operands, error, show)) return "refused";
+  try {
+    ParseArguments(args, Options, record, operands, show);
+  } catch (const UsageFailure& failure) {
+    error = failure.Message;
+    return "refused";
+  }
   std::string text = "[";
   for (const std::string& operand : operands) text += operand + ",";
   text += "]" + record.Seen;
@@ -160,6 +160,16 @@ TEST(CommandLineParse, ShowsTheWordsItQuotesByTheGivenRule) {
   EXPECT_EQ(error, "invalid option -- '<q>'");
   EXPECT_EQ(NeedsMessage("jobs", "a number", "x\\", Bracketed),
             "option '--jobs' needs a number, not '<x\\>'");
+}
+
+TEST(CommandLineParse, AWrongCommandLineInTheProgramsWords) {
+  EXPECT_EQ(UsageErrorText("wthor-x", "invalid option -- 'q'"),
+            "wthor-x: invalid option -- 'q'\n"
+            "Try 'wthor-x --help' for more information.\n");
+  // Whatever made the message, no control byte reaches the terminal; an escape is kept as it is.
+  EXPECT_EQ(UsageErrorText("p", "cannot change to 'a\nb\x1b': \\012"),
+            "p: cannot change to 'a\\012b\\033': \\012\n"
+            "Try 'p --help' for more information.\n");
 }
 
 TEST(OptionValues, NumbersInARange) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/failure.h"
+#include "io/gzip_parallel.h"
 #include "io/input_stream.h"
 #include "io/inputs_ahead.h"
 #include "io/stream_decoding.h"
@@ -335,21 +337,59 @@ TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned th
   return outcome;
 }
 
+// A gzip file decoded from checkpoints, in its turn at once (the scan still going) or only
+// once the scan has ended. `change` is called after the first block, while the file is read.
+TOutcome DecodeFileFromCheckpoints(const std::string& path, const TGzipParallelShape& shape,
+                                   unsigned workers, const std::function<void()>& change = {}) {
+  TOutcome outcome;
+  std::unique_ptr<TDecodedSource> source =
+      StartGzipParallel(OpenInputFile(path, kReadWhere), kReadWhere, workers, shape);
+  try {
+    for (std::string_view block; !(block = source->Next()).empty();) {
+      if (outcome.Bytes.empty() && change) change();
+      outcome.Bytes += block;
+    }
+    source->Close(kReadWhere);
+  } catch (const RunFailure& failure) {
+    outcome.Where = failure.Where;
+    outcome.Message = failure.Message;
+  }
+  return outcome;
+}
+
+// Checkpoints close together, parts in small pieces, few of them held: many parts at once and
+// the reader's part moving on through full pieces; windows for a few parts only, the rest one
+// long part; so few checkpoints allowed that the scan gives up.
+const TGzipParallelShape kCheckpointShapes[] = {
+    {.Spacing = 16 << 10, .Piece = 1000, .Pieces = 3, .Windows = 1000, .Checkpoints = 100000},
+    {.Spacing = 64 << 10, .Piece = 64 << 10, .Pieces = 8, .Windows = 4, .Checkpoints = 100000,
+     .TurnAwaitsScan = true},
+    {.Spacing = 256 << 10, .Piece = 4096, .Pieces = 64, .Windows = 100, .Checkpoints = 5}};
+
 class ParallelDecoding : public TempDirTest {
  protected:
-  // Decodes `packed` plainly and ahead with several thread counts: the same bytes, or the same
-  // failure at the same place. Returns the plain outcome.
+  // Decodes `packed` plainly and ahead with several thread counts (gzip also from checkpoints,
+  // in several shapes): the same bytes, or the same failure at the same place. Returns the
+  // plain outcome.
   TOutcome ExpectAlike(TCompression kind, const std::string& packed, std::string_view label) {
     WriteFile("x.ggf", packed);
     const TOutcome plain = DecodeFilePlainly(PathOf("x.ggf"), kind);
-    for (const unsigned threads : {2u, 16u}) {
-      const TOutcome ahead = DecodeFileAhead(PathOf("x.ggf"), kind, threads);
-      EXPECT_EQ(ahead.Where, plain.Where) << label << " with " << threads << " threads";
-      EXPECT_EQ(ahead.Message, plain.Message) << label << " with " << threads << " threads";
+    auto expect = [&](const TOutcome& ahead, const std::string& how) {
+      EXPECT_EQ(ahead.Where, plain.Where) << label << how;
+      EXPECT_EQ(ahead.Message, plain.Message) << label << how;
       // Also before a failure: what the reader was given is what the plain decoding gave it.
-      EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << ", " << threads;
-      EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << " with " << threads << " threads";
-    }
+      EXPECT_EQ(ahead.Bytes.size(), plain.Bytes.size()) << label << how;
+      EXPECT_TRUE(ahead.Bytes == plain.Bytes) << label << how;
+    };
+    for (const unsigned threads : {2u, 16u})
+      expect(DecodeFileAhead(PathOf("x.ggf"), kind, threads),
+             " with " + std::to_string(threads) + " threads");
+    if (kind != TCompression::Gzip) return plain;
+    for (size_t shape = 0; shape < std::size(kCheckpointShapes); ++shape)
+      for (const unsigned workers : {1u, 3u})
+        expect(DecodeFileFromCheckpoints(PathOf("x.ggf"), kCheckpointShapes[shape], workers),
+               " from checkpoints, shape " + std::to_string(shape) + ", " +
+                   std::to_string(workers) + " workers");
     return plain;
   }
 };
@@ -409,6 +449,43 @@ TEST_F(ParallelDecoding, Bzip2BlocksOfEveryShape) {
   std::string noLevel = Bzip2(small, 1) + Bzip2(small, 1);
   noLevel[noLevel.size() / 2 + 3] = '0';
   ExpectAlike(TCompression::Bzip2, noLevel, "bad header");
+}
+
+// The checkpoints' gzip cases: many members (empty ones among them) with checkpoints inside
+// them, a member whose CRC or size in its trailer does not match its bytes, and a file that
+// changes under the parts' reading after the scan: the parts' own CRC check sends the plain
+// decoding over it, past the blocks handed out, which then meets the change as one job does.
+TEST_F(ParallelDecoding, GzipFromCheckpointsAsThePlainDecoding) {
+  const std::string large = Large();
+  std::string members, expected;
+  for (size_t at = 0, i = 0; at < large.size(); ++i) {
+    const size_t size = std::min(large.size() - at, size_t{100000} * (i % 7));
+    members += Gzip(large.substr(at, size), 1 + int(i % 9));
+    expected += large.substr(at, size);
+    at += size;
+  }
+  EXPECT_TRUE(ExpectAlike(TCompression::Gzip, members, "members").Bytes == expected);
+  const std::string one = Gzip(Small(), 6), two = Gzip(large, 6);
+  for (const size_t trailer : {size_t(8), size_t(4), size_t(1)}) {  // CRC, size
+    std::string wrong = one + two + one;
+    const size_t at = one.size() + two.size() - trailer;
+    wrong[at] = char(wrong[at] ^ 0x10);
+    EXPECT_EQ(ExpectAlike(TCompression::Gzip, wrong, "trailer").Message.rfind("Damaged gzip", 0),
+              0u)
+        << trailer;
+  }
+  WriteFile("x.ggf", two);
+  const std::string path = PathOf("x.ggf");
+  for (const size_t changed : {two.size() * 3 / 4, two.size() - 6}) {
+    WriteFile("x.ggf", two);
+    std::string damaged = two;
+    damaged[changed] = char(damaged[changed] ^ 0x01);
+    const TOutcome ahead =
+        DecodeFileFromCheckpoints(path, kCheckpointShapes[1], 3, [&] { WriteFile("x.ggf", damaged); });
+    const TOutcome plain = DecodeFilePlainly(path, TCompression::Gzip);
+    EXPECT_FALSE(plain.Message.empty());
+    EXPECT_EQ(ahead, plain) << changed;
+  }
 }
 
 // A reader that stops early (a byte 26 ends a GGF file) leaves threads that are stopped

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/usage_failure.h"
+
 namespace {
 
 using namespace wthorize;
@@ -24,21 +26,36 @@ std::string Summary(const TCommandLine& l) {
   if (l.Help) s << " help";
   if (l.Version) s << " version";
   if (l.Decompress) s << " z";
-  if (l.KeepGoing) s << " k";
+  if (l.Run.KeepGoing) s << " k";
   if (l.Quiet) s << " q";
-  if (l.Stats != TStatsFormat::None)
-    s << " stats=" << (l.Stats == TStatsFormat::Json ? "json" : "text");
+  if (l.Run.Stats != TStatsFormat::None)
+    s << " stats=" << (l.Run.Stats == TStatsFormat::Json ? "json" : "text");
   if (l.Progress) s << " progress=" << *l.Progress;
   if (l.Jobs) s << " jobs=" << *l.Jobs;
   if (!l.PlayersFrom.empty()) s << " from=" << l.PlayersFrom;
   if (l.Sort) s << " sort";
-  if (l.Unique) s << " unique";
-  if (l.Year) s << " year=" << *l.Year;
-  if (l.ByYear) s << " by-year";
-  if (!l.Database.empty()) s << " database=" << l.Database;
-  if (!l.Players.empty()) s << " players=" << l.Players;
-  if (l.Tournament) s << " tournament=" << *l.Tournament;
+  if (l.Run.Unique) s << " unique";
+  if (l.Run.Year) s << " year=" << *l.Run.Year;
+  if (l.Run.ByYear) s << " by-year";
+  if (!l.Run.DatabaseName.empty()) s << " database=" << l.Run.DatabaseName;
+  if (!l.Run.PlayersName.empty()) s << " players=" << l.Run.PlayersName;
+  if (l.Run.Tournament) s << " tournament=" << *l.Run.Tournament;
+  if (l.Run.TheoreticalDepth) s << " theoretical=" << l.Run.TheoreticalDepth;
+  if (l.Run.EmptiesToWinner) s << " empties-to-winner";
+  if (!l.Run.SolveCache.empty()) s << " solve-cache=" << l.Run.SolveCache;
+  if (l.Run.SolveOnly) s << " solve-only";
+  if (l.Run.Shards > 1) s << " shard=" << l.Run.Shard + 1 << "/" << l.Run.Shards;
   return s.str();
+}
+
+// The message of the usage failure that the command line is refused with; "" when it is read.
+std::string Refusal(const std::vector<std::string>& args) {
+  try {
+    ParseCommandLine(args);
+  } catch (const cli::UsageFailure& failure) {
+    return failure.Message;
+  }
+  return "";
 }
 
 TEST(CommandLine, WhatEachSpellingSets) {
@@ -66,12 +83,14 @@ TEST(CommandLine, WhatEachSpellingSets) {
       {{"--", "-k", "--stats"}, "files=-k,--stats, dirs="},
       {{"-", "-q"}, "files=-, dirs= q"},
       {{"-h", "--vers"}, "files= dirs= help version"},
+      // Each option of the run's own lands in the run's options.
+      {{"--theoretical=12", "--empties-to-winner", "--solve-cache", "c.db", "--solve-only",
+        "--shard", "2/3"},
+       "files= dirs= theoretical=12 empties-to-winner solve-cache=c.db solve-only shard=2/3"},
   };
   for (const auto& c : cases) {
-    TCommandLine line;
-    std::string error;
-    ASSERT_TRUE(ParseCommandLine(c.Args, line, error)) << error;
-    EXPECT_EQ(Summary(line), c.Summary);
+    EXPECT_EQ(Refusal(c.Args), "") << c.Args.size();
+    EXPECT_EQ(Summary(ParseCommandLine(c.Args)), c.Summary);
   }
 }
 
@@ -120,19 +139,12 @@ TEST(CommandLine, RefusedWithGetoptLongsWords) {
       {{"-\x1b"}, "invalid option -- '\\033'"},
       {{"-j", "\n"}, "option '--jobs' needs a number of jobs from 1 to 1024, not '\\012'"},
   };
-  for (const auto& c : cases) {
-    TCommandLine line;
-    std::string error;
-    EXPECT_FALSE(ParseCommandLine(c.Args, line, error)) << c.Args[0];
-    EXPECT_EQ(error, c.Error) << c.Args[0];
-  }
+  for (const auto& c : cases) EXPECT_EQ(Refusal(c.Args), c.Error) << c.Args[0];
 }
 
 TEST(CommandLine, OptionsAfterFilesWhateverTheEnvironment) {
   setenv("POSIXLY_CORRECT", "1", 1);
-  TCommandLine line;
-  std::string error;
-  EXPECT_TRUE(ParseCommandLine({"g.ggf", "-k", "h.ggf", "--stats"}, line, error));
+  const TCommandLine line = ParseCommandLine({"g.ggf", "-k", "h.ggf", "--stats"});
   unsetenv("POSIXLY_CORRECT");
   EXPECT_EQ(Summary(line), "files=g.ggf,h.ggf, dirs= k stats=text");
 }

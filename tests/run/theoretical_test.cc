@@ -12,6 +12,7 @@
 #include <bit>
 #include <random>
 
+#include "cli/usage_failure.h"
 #include "ggf/game_reading.h"
 #include "othello/board.h"
 #include "run/game_scores.h"
@@ -193,10 +194,13 @@ TEST(Options, TheSolveOptionsAndWhatTheyNeed) {
        "option '--solve-cache' needs a file, not an empty name"},
   };
   for (const auto& c : cases) {
-    TCommandLine line;
     std::string error;
-    EXPECT_EQ(ParseCommandLine(c.Args, line, error), !*c.Error) << c.Args[0];
-    EXPECT_EQ(error, c.Error);
+    try {
+      ParseCommandLine(c.Args);
+    } catch (const cli::UsageFailure& failure) {
+      error = failure.Message;
+    }
+    EXPECT_EQ(error, c.Error) << c.Args[0];
   }
   for (const char* bad : {"0/4", "5/4", "1/0", "1", "/4", "1/", "a/b", "1/4/4", "1/1000001"}) {
     uint32_t shard = 9, shards = 9;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "cli/usage_failure.h"
+
 namespace wthorize {
 
 namespace {
@@ -31,17 +33,18 @@ const cli::TOptionEntry GetoptTable[8] = {
 TParseTrace SharedParseTrace(const std::vector<std::string>& args,
                              std::span<const cli::TOptionEntry> table) {
   TParseTrace trace;
-  const bool read = cli::ParseWords(
-      args, table,
-      [&](size_t index, std::string_view argument, std::string&) {
-        trace.Applied.push_back(argument.data() ? Step(index, std::string(argument).c_str())
-                                                : Step(index, nullptr));
-        return true;
-      },
-      trace.Operands, trace.Error);
-  if (read) return trace;
-  trace.Operands.clear();  // getopt_long leaves them half sorted when it stops
-  trace.Error = "prog: " + trace.Error + "\n";
+  try {
+    cli::ParseWords(
+        args, table,
+        [&](size_t index, std::string_view argument) {
+          trace.Applied.push_back(argument.data() ? Step(index, std::string(argument).c_str())
+                                                  : Step(index, nullptr));
+        },
+        trace.Operands);
+  } catch (const cli::UsageFailure& failure) {
+    trace.Operands.clear();  // getopt_long leaves them half sorted when it stops
+    trace.Error = "prog: " + failure.Message + "\n";
+  }
   return trace;
 }
 

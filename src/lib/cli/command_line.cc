@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/usage_failure.h"
 #include "io/shown.h"
 
 namespace wthorize::cli {
@@ -11,54 +12,43 @@ struct TParse {
   std::span<const TOptionEntry> Options;
   const TApplyAt& Apply;
   TShow Show;
-  std::string& Error;
-
-  bool Fail(std::string message) {
-    Error = std::move(message);
-    return false;
-  }
 
   size_t IndexOf(const TOptionEntry& option) const {
     return static_cast<size_t>(&option - Options.data());
   }
 
-  // The option that `name` names: itself, or the one option it begins; nullptr, with
-  // getopt_long's message in Error, for none or several. `word` is the whole word.
-  const TOptionEntry* FindLong(std::string_view name, const std::string& word) {
+  // The option that `name` names: itself, or the one option it begins; refused with
+  // getopt_long's message for none or several. `word` is the whole word.
+  const TOptionEntry& FindLong(std::string_view name, const std::string& word) const {
     std::vector<const TOptionEntry*> prefixed;
     for (const TOptionEntry& option : Options) {
-      if (option.Long == name) return &option;
+      if (option.Long == name) return option;
       if (option.Long.substr(0, name.size()) == name) prefixed.push_back(&option);
     }
-    if (prefixed.size() == 1 && !name.empty()) return prefixed.front();
-    if (prefixed.empty() || name.empty()) {
-      Fail("unrecognized option '" + Show(word) + "'");
-      return nullptr;
-    }
+    if (prefixed.size() == 1 && !name.empty()) return *prefixed.front();
+    if (prefixed.empty() || name.empty()) FailUsage("unrecognized option '" + Show(word) + "'");
     std::string message = "option '" + Show(word) + "' is ambiguous; possibilities:";
     for (const TOptionEntry* option : prefixed) message += " '--" + std::string(option->Long) + "'";
-    Fail(std::move(message));
-    return nullptr;
+    FailUsage(std::move(message));
   }
 
   // One long option word, "--name" or "--name=ARG"; advances `i` past a next word it takes.
-  bool ReadLong(size_t& i) {
+  void ReadLong(size_t& i) const {
     const std::string& word = Args[i];
     const std::string_view body = std::string_view(word).substr(2);
     const size_t equals = body.find('=');
-    const TOptionEntry* option = FindLong(body.substr(0, equals), word);
-    if (!option) return false;
-    const std::string full = "--" + std::string(option->Long);
+    const TOptionEntry& option = FindLong(body.substr(0, equals), word);
+    const std::string full = "--" + std::string(option.Long);
     std::string_view argument;
     if (equals != std::string_view::npos) {
-      if (option->Argument == TArgument::None)
-        return Fail("option '" + full + "' doesn't allow an argument");
+      if (option.Argument == TArgument::None)
+        FailUsage("option '" + full + "' doesn't allow an argument");
       argument = body.substr(equals + 1);
-    } else if (option->Argument == TArgument::Required) {
-      if (i + 1 >= Args.size()) return Fail("option '" + full + "' requires an argument");
+    } else if (option.Argument == TArgument::Required) {
+      if (i + 1 >= Args.size()) FailUsage("option '" + full + "' requires an argument");
       argument = Args[++i];
     }
-    return Apply(IndexOf(*option), argument, Error);
+    Apply(IndexOf(option), argument);
   }
 
   const TOptionEntry* FindShort(char letter) const {
@@ -68,13 +58,13 @@ struct TParse {
   }
 
   // One word of short options: "-kz", "-j4", or "-j" with its argument the next word.
-  bool ReadShort(size_t& i) {
+  void ReadShort(size_t& i) const {
     const std::string& word = Args[i];
     for (size_t k = 1; k < word.size(); ++k) {
       const TOptionEntry* option = FindShort(word[k]);
-      if (!option) return Fail("invalid option -- '" + Show(word.substr(k, 1)) + "'");
+      if (!option) FailUsage("invalid option -- '" + Show(word.substr(k, 1)) + "'");
       if (option->Argument == TArgument::None) {
-        if (!Apply(IndexOf(*option), {}, Error)) return false;
+        Apply(IndexOf(*option), {});
         continue;
       }
       std::string_view argument;
@@ -82,21 +72,20 @@ struct TParse {
         argument = std::string_view(word).substr(k + 1);
       } else if (option->Argument == TArgument::Required) {
         if (i + 1 >= Args.size())
-          return Fail("option requires an argument -- '" + std::string(1, option->Short) + "'");
+          FailUsage("option requires an argument -- '" + std::string(1, option->Short) + "'");
         argument = Args[++i];
       }
-      return Apply(IndexOf(*option), argument, Error);
+      Apply(IndexOf(*option), argument);
+      return;
     }
-    return true;
   }
 };
 
 }  // namespace
 
-bool ParseWords(const std::vector<std::string>& args, std::span<const TOptionEntry> options,
-                const TApplyAt& apply, std::vector<std::string>& operands, std::string& error,
-                TShow show) {
-  TParse parse{args, options, apply, show ? show : Shown, error};
+void ParseWords(const std::vector<std::string>& args, std::span<const TOptionEntry> options,
+                const TApplyAt& apply, std::vector<std::string>& operands, TShow show) {
+  const TParse parse{args, options, apply, show ? show : Shown};
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
@@ -104,11 +93,12 @@ bool ParseWords(const std::vector<std::string>& args, std::span<const TOptionEnt
       operands.push_back(word);
     } else if (word == "--") {
       optionsEnded = true;
-    } else if (!(word[1] == '-' ? parse.ReadLong(i) : parse.ReadShort(i))) {
-      return false;
+    } else if (word[1] == '-') {
+      parse.ReadLong(i);
+    } else {
+      parse.ReadShort(i);
     }
   }
-  return true;
 }
 
 }  // namespace wthorize::cli

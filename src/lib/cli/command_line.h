@@ -7,7 +7,8 @@
 // option alone and takes its argument as "--name=ARG" or, when it requires one, as the next
 // word; an optional argument is given only with "=" (short: attached). "--=ARG" is an
 // unrecognized option, not a prefix of every one. Options are applied in the order given and
-// the first refusal ends the parse, so a wrong value is reported before a later unknown option.
+// the first refusal ends the parse, so a wrong value is reported before a later unknown option:
+// every refusal is a UsageFailure (cli/usage_failure.h), thrown by the parse or by the option.
 #pragma once
 
 #include <algorithm>
@@ -33,12 +34,12 @@ struct TOptionEntry {
   std::string_view Help;          // the text of its --help line; a '\n' breaks the line there
 };
 
-// Takes the option's argument into `record`; false, with the reason in `error`, for a value it
+// Takes the option's argument into `record`; throws a UsageFailure (FailUsage) for a value it
 // cannot take. As getopt_long's optarg, an argument not given (an option without one, or an
 // optional one left out) is null, argument.data() == nullptr; one given is never null, though
 // it may be empty ("--stats=", "--jobs ''").
 template <class TRecord>
-using TApply = bool (*)(TRecord& record, std::string_view argument, std::string& error);
+using TApply = void (*)(TRecord& record, std::string_view argument);
 
 // One option of a program's table: an entry and what it does.
 template <class TRecord>
@@ -60,12 +61,17 @@ struct TName {
   constexpr std::string_view View() const { return {Text, N - 1}; }
 };
 
-// For an option without an argument: sets the flag `Flag` (a pointer to a member of the
-// record, or of its base) to true.
-template <class TRecord, auto Flag>
-bool SetFlag(TRecord& record, std::string_view, std::string&) {
-  record.*Flag = true;
-  return true;
+// The member of `record` that `Path` leads to: one pointer to a member of the record (or of its
+// base), or several, each into the member before (&TLine::Run, &TRunOptions::KeepGoing).
+template <auto... Path, class TRecord>
+constexpr auto& MemberOf(TRecord& record) {
+  return (record .* ... .* Path);
+}
+
+// For an option without an argument: sets the flag at `Path` (as MemberOf) to true.
+template <class TRecord, auto... Path>
+void SetFlag(TRecord& record, std::string_view) {
+  MemberOf<Path...>(record) = true;
 }
 
 // The two options that every program has, each setting its flag.
@@ -81,15 +87,14 @@ inline constexpr TOption<TRecord> VersionOption = {"version", 0, TArgument::None
 // escaped. Null: as io's Shown does it (\ooo).
 using TShow = std::string (*)(std::string_view text);
 
-// Applies the option of `options` at `index` with its argument; false with `error` set.
-using TApplyAt = std::function<bool(size_t index, std::string_view argument, std::string& error)>;
+// Applies the option of `options` at `index` with its argument; throws a UsageFailure to refuse.
+using TApplyAt = std::function<void(size_t index, std::string_view argument)>;
 
 // Reads `args` (the words after the program's name): each option is handed to `apply`, each
-// operand appended to `operands`. False with a one-line reason in `error` (getopt_long's words,
-// or the refusal of `apply`).
-bool ParseWords(const std::vector<std::string>& args, std::span<const TOptionEntry> options,
-                const TApplyAt& apply, std::vector<std::string>& operands, std::string& error,
-                TShow show = nullptr);
+// operand appended to `operands`. Throws a UsageFailure with a one-line reason (getopt_long's
+// words) for a wrong option; the refusal of `apply` goes through as it was thrown.
+void ParseWords(const std::vector<std::string>& args, std::span<const TOptionEntry> options,
+                const TApplyAt& apply, std::vector<std::string>& operands, TShow show = nullptr);
 
 // The entries of a program's table.
 template <class TRecord, size_t N>
@@ -103,16 +108,13 @@ constexpr std::array<TOptionEntry, N> EntriesOf(const TOption<TRecord> (&options
 
 // ParseWords over a program's table, each option applied to `record`.
 template <class TRecord, size_t N>
-bool ParseArguments(const std::vector<std::string>& args, const TOption<TRecord> (&options)[N],
-                    TRecord& record, std::vector<std::string>& operands, std::string& error,
-                    TShow show = nullptr) {
+void ParseArguments(const std::vector<std::string>& args, const TOption<TRecord> (&options)[N],
+                    TRecord& record, std::vector<std::string>& operands, TShow show = nullptr) {
   const std::array<TOptionEntry, N> entries = EntriesOf(options);
-  return ParseWords(
+  ParseWords(
       args, entries,
-      [&](size_t index, std::string_view argument, std::string& reason) {
-        return options[index].Apply(record, argument, reason);
-      },
-      operands, error, show);
+      [&](size_t index, std::string_view argument) { options[index].Apply(record, argument); },
+      operands, show);
 }
 
 }  // namespace wthorize::cli

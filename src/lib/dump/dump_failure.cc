@@ -4,17 +4,14 @@
 
 namespace wthor_dump {
 
-DumpFailure::DumpFailure(std::string file, std::string reason, bool wrongCommandLine)
-    : RunFailure(wthorize::FailureKind::InputOutput, "wthor-dump", std::move(reason)),
-      WrongCommandLine(wrongCommandLine) {
+DumpFailure::DumpFailure(std::string file, std::string reason)
+    : RunFailure(wthorize::FailureKind::InputOutput, "wthor-dump", std::move(reason)) {
   Input = std::move(file);
 }
 
 void FailDump(std::string file, std::string reason) {
   throw DumpFailure(std::move(file), std::move(reason));
 }
-
-void FailCommandLine(std::string reason) { throw DumpFailure("", std::move(reason), true); }
 
 std::string FailureLine(const wthorize::RunFailure& failure) {
   if (!failure.Brief.empty()) return failure.Brief;

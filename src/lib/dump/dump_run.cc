@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "cli/usage_failure.h"
 #include "dump/checks.h"
 #include "dump/dump_failure.h"
 #include "dump/game_picture.h"
@@ -15,6 +16,7 @@ namespace wthor_dump {
 
 namespace {
 
+namespace cli = wthorize::cli;
 using wthorize::Shown;
 
 struct TInput {
@@ -128,19 +130,19 @@ TRoles RolesOf(std::vector<TInput>& inputs, const TOptions& options) {
     }
     TInput*& slot = input.Kind == TFileKind::PlayerFile ? roles.Players : roles.Tournaments;
     if (slot != nullptr)
-      FailCommandLine(slot->Path + " and " + input.Path + " are both " + KindsName(input.Kind) +
-                      "; give at most one player file and one tournament file");
+      cli::FailUsage(slot->Path + " and " + input.Path + " are both " + KindsName(input.Kind) +
+                     "; give at most one player file and one tournament file");
     slot = &input;
   }
   if (options.Picture != TPicture::None && roles.Databases.size() != 1)
-    FailCommandLine(
-        std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
-        " needs one game database among the files, not " + std::to_string(roles.Databases.size()));
+    cli::FailUsage(std::string(options.Picture == TPicture::Transcript ? "'--game'" : "'--board'") +
+                   " needs one game database among the files, not " +
+                   std::to_string(roles.Databases.size()));
   roles.Listed = ListedKind(options.Part, !roles.Databases.empty(), roles.Players);
   if (roles.Listed == TFileKind::GameDatabase ? roles.Databases.empty()
                                               : ListedFile(roles) == nullptr)
-    FailCommandLine(std::string(WordsOf(roles.Listed).Option) + " needs " + KindName(roles.Listed) +
-                    " among the files");
+    cli::FailUsage(std::string(WordsOf(roles.Listed).Option) + " needs " + KindName(roles.Listed) +
+                   " among the files");
   return roles;
 }
 
@@ -324,22 +326,12 @@ int DumpFiles(const TOptions& options, TDumpSurroundings surroundings, std::ostr
   return malformed ? ExitMalformed : ExitListed;
 }
 
-// The failure's line on standard error, and the exit status it ends the run with.
-int Stopped(const wthorize::RunFailure& failure, bool wrongCommandLine, std::ostream& err) {
-  err << "wthor-dump: " << Shown(FailureLine(failure)) << "\n";
-  if (!wrongCommandLine) return ExitMalformed;
-  err << TryHelpText;
-  return ExitUsage;
-}
-
 }  // namespace
 
 int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  TDumpSurroundings surroundings) {
   try {
-    TOptions options;
-    std::string error;
-    if (!ParseOptions(args, options, error)) FailCommandLine(error);
+    const TOptions options = ParseOptions(args);
     if (!options.Help && !options.Version) return DumpFiles(options, surroundings, out, err);
     if (options.Help)
       out << HelpText;
@@ -347,10 +339,12 @@ int RunWthorDump(const std::vector<std::string>& args, std::ostream& out, std::o
       out << VersionText();
     EndOutput(out);
     return ExitListed;
-  } catch (const DumpFailure& failure) {
-    return Stopped(failure, failure.WrongCommandLine, err);
-  } catch (const wthorize::RunFailure& failure) {
-    return Stopped(failure, false, err);
+  } catch (const cli::UsageFailure& failure) {
+    err << cli::UsageErrorText("wthor-dump", failure.Message);
+    return ExitUsage;
+  } catch (const wthorize::RunFailure& failure) {  // DumpFailure among them
+    err << "wthor-dump: " << Shown(FailureLine(failure)) << "\n";
+    return ExitMalformed;
   }
 }
 

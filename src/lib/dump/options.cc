@@ -4,11 +4,10 @@
 
 #include "cli/command_line.h"
 #include "cli/help_text.h"
+#include "cli/usage_failure.h"
 #include "cli/values.h"
 
 namespace wthor_dump {
-
-const char* const TryHelpText = "Try 'wthor-dump --help' for more information.\n";
 
 namespace cli = wthorize::cli;
 
@@ -25,31 +24,27 @@ struct TParse : TOptions {
 
 using TOption = cli::TOption<TParse>;
 
-bool Fail(std::string& error, std::string message) {
-  error = std::move(message);
-  return false;
-}
+using cli::FailUsage;
 
-bool Exclusive(std::string_view& given, std::string_view option, std::string& error) {
+void Exclusive(std::string_view& given, std::string_view option) {
   if (!given.empty() && given != option)
-    return Fail(error, "options '--" + std::string(given) + "' and '--" + std::string(option) +
-                           "' exclude each other");
+    FailUsage("options '--" + std::string(given) + "' and '--" + std::string(option) +
+              "' exclude each other");
   given = option;
-  return true;
 }
 
 // --csv, --json, --jsonl: one of them, given any number of times.
 template <TFormat Format, cli::TName Name>
-bool SetFormat(TParse& parse, std::string_view, std::string& error) {
+void SetFormat(TParse& parse, std::string_view) {
   parse.Format = Format;
-  return Exclusive(parse.FormatGiven, Name.View(), error);
+  Exclusive(parse.FormatGiven, Name.View());
 }
 
 // --games, --players, --tournaments: the same.
 template <TPart Part, cli::TName Name>
-bool SetPart(TParse& parse, std::string_view, std::string& error) {
+void SetPart(TParse& parse, std::string_view) {
   parse.Part = Part;
-  return Exclusive(parse.PartGiven, Name.View(), error);
+  Exclusive(parse.PartGiven, Name.View());
 }
 
 // A whole number from 1 (or from 0 with `zero`) up to a billion; false for anything else.
@@ -60,11 +55,10 @@ bool ReadCount(std::string_view text, bool zero, size_t& value) {
   return number.has_value();
 }
 
-bool SetPicture(TOptions& options, TPicture picture, std::string& error) {
+void SetPicture(TOptions& options, TPicture picture) {
   if (options.Picture != TPicture::None && options.Picture != picture)
-    return Fail(error, "options '--game' and '--board' exclude each other");
+    FailUsage("options '--game' and '--board' exclude each other");
   options.Picture = picture;
-  return true;
 }
 
 // clang-format off
@@ -87,24 +81,22 @@ constexpr TOption Options[] = {
   {"check", 0, TArgument::None, {}, cli::SetFlag<TParse, &TParse::CheckOnly>,
    "list nothing, only report the problems"},
   {"game", 0, TArgument::Required, "N",
-   [](TParse& p, std::string_view a, std::string& e) {
-     if (!SetPicture(p, TPicture::Transcript, e)) return false;
+   [](TParse& p, std::string_view a) {
+     SetPicture(p, TPicture::Transcript);
      if (!ReadCount(a, false, p.Game))
-       return Fail(e, "invalid argument '" + std::string(a) +
-                          "' for '--game': give the game's number, from 1");
-     return true;
+       FailUsage("invalid argument '" + std::string(a) +
+                 "' for '--game': give the game's number, from 1");
    },
    "print game N as a transcript: the move number on each\n"
    "square"},
   {"board", 0, TArgument::Required, "N:M",
-   [](TParse& p, std::string_view a, std::string& e) {
-     if (!SetPicture(p, TPicture::Board, e)) return false;
+   [](TParse& p, std::string_view a) {
+     SetPicture(p, TPicture::Board);
      const size_t colon = a.find(':');
      if (colon == std::string_view::npos || !ReadCount(a.substr(0, colon), false, p.Game) ||
          !ReadCount(a.substr(colon + 1), true, p.Move))
-       return Fail(e, "invalid argument '" + std::string(a) +
-                          "' for '--board': give GAME:MOVE, the game from 1, the move from 0");
-     return true;
+       FailUsage("invalid argument '" + std::string(a) +
+                 "' for '--board': give GAME:MOVE, the game from 1, the move from 0");
    },
    "print the position of game N after move M (0: the start)"},
   {"svg", 0, TArgument::None, {}, cli::SetFlag<TParse, &TParse::Svg>,
@@ -159,20 +151,20 @@ std::string MakeHelpText() {
 }
 
 // The checks of options that exclude each other across kinds, once all are read.
-bool CheckPicture(const TParse& parse, std::string& error) {
+void CheckPicture(const TParse& parse) {
   const TOptions& options = parse;
-  if (options.Picture == TPicture::None)
-    return !options.Svg || Fail(error, "option '--svg' needs '--game' or '--board'");
+  if (options.Picture == TPicture::None) {
+    if (options.Svg) FailUsage("option '--svg' needs '--game' or '--board'");
+    return;
+  }
   const std::string picture = options.Picture == TPicture::Transcript ? "'--game'" : "'--board'";
   if (!parse.FormatGiven.empty())
-    return Fail(error, "options " + picture + " and '--" + std::string(parse.FormatGiven) +
-                           "' exclude each other");
+    FailUsage("options " + picture + " and '--" + std::string(parse.FormatGiven) +
+              "' exclude each other");
   if (!parse.PartGiven.empty())
-    return Fail(error, "options " + picture + " and '--" + std::string(parse.PartGiven) +
-                           "' exclude each other");
-  if (options.CheckOnly)
-    return Fail(error, "options " + picture + " and '--check' exclude each other");
-  return true;
+    FailUsage("options " + picture + " and '--" + std::string(parse.PartGiven) +
+              "' exclude each other");
+  if (options.CheckOnly) FailUsage("options " + picture + " and '--check' exclude each other");
 }
 
 }  // namespace
@@ -181,15 +173,13 @@ const std::string HelpText = MakeHelpText();
 
 std::string VersionText() { return cli::VersionText("wthor-dump", WTHOR_DUMP_VERSION); }
 
-bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error) {
+TOptions ParseOptions(const std::vector<std::string>& args) {
   TParse parse;
-  const bool read = cli::ParseArguments(args, Options, parse, parse.Files, error);
-  options = parse;
-  if (!read) return false;
-  if (options.Help || options.Version) return true;
-  if (!CheckPicture(parse, error)) return false;
-  if (options.Files.empty()) return Fail(error, "no file given");
-  return true;
+  cli::ParseArguments(args, Options, parse, parse.Files);
+  if (parse.Help || parse.Version) return parse;
+  CheckPicture(parse);
+  if (parse.Files.empty()) FailUsage("no file given");
+  return parse;
 }
 
 }  // namespace wthor_dump

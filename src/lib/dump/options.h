@@ -35,13 +35,10 @@ struct TOptions {
   std::vector<std::string> Files;
 };
 
-// Reads `args` (the arguments after the program name) into `options`; false, with the reason in
-// `error` (getopt_long's words for a wrong option), for a wrong option or argument, options
-// that exclude each other, or no file.
-bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
-
-// The line after the reason of a wrong command line.
-extern const char* const TryHelpText;
+// Reads `args` (the arguments after the program name); throws a cli::UsageFailure, with the
+// reason (getopt_long's words for a wrong option), for a wrong option or argument, options that
+// exclude each other, or no file.
+TOptions ParseOptions(const std::vector<std::string>& args);
 
 // The text of --help: the usage, the options, the columns of every listing, the exit statuses.
 extern const std::string HelpText;

@@ -71,7 +71,8 @@ void ReadLineBatch(TLineBatcher& batcher, TLineBatch& batch) noexcept {
         examined = std::max(examined, lineEnds);
         if (size >= batchBytes) {
           // Full: the bytes after the last line end start the next batch.
-          if (lastLineEnd != None) return CutBatch(batcher, batch, lastLineEnd + 1, lastLineEnd + 1);
+          if (lastLineEnd != None)
+            return CutBatch(batcher, batch, lastLineEnd + 1, lastLineEnd + 1);
           // No line end: the line is longer than a batch, whole when it ends within a piece's
           // size, else cut into pieces of that size.
           const size_t upTo = std::min(size, pieceBytes);

@@ -172,7 +172,9 @@ class TScanRing {
 
   TSlot& SlotOf(uint64_t batch) { return Slots_[batch % Slots_.size()]; }
   bool CanRead();
-  bool CanScan() { return Active_ && NextToScan_ < NextToRead_ && SlotOf(NextToScan_).State == TSlotState::Filled; }
+  bool CanScan() {
+    return Active_ && NextToScan_ < NextToRead_ && SlotOf(NextToScan_).State == TSlotState::Filled;
+  }
   void Work(std::stop_token stop);
   void ReadNext(std::unique_lock<std::mutex>& lock);
   void ScanNext(std::unique_lock<std::mutex>& lock);
@@ -186,13 +188,13 @@ class TScanRing {
   std::vector<TSlot> Slots_;
 
   std::mutex Mutex_;
-  std::condition_variable WorkerWakes_;      // a batch to read or scan, or stop
-  std::condition_variable DelivererWakes_;   // the next batch is scanned, or no worker is busy
-  TLineBatcher* Batcher_ = nullptr;          // the input being read
-  bool Active_ = false;                      // workers may take batches of it
-  bool Reading_ = false;                     // a worker is reading a batch
-  bool ReadingEnded_ = false;                // the input's last batch is read
-  unsigned Busy_ = 0;                        // workers holding a batch
+  std::condition_variable WorkerWakes_;     // a batch to read or scan, or stop
+  std::condition_variable DelivererWakes_;  // the next batch is scanned, or no worker is busy
+  TLineBatcher* Batcher_ = nullptr;         // the input being read
+  bool Active_ = false;                     // workers may take batches of it
+  bool Reading_ = false;                    // a worker is reading a batch
+  bool ReadingEnded_ = false;               // the input's last batch is read
+  unsigned Busy_ = 0;                       // workers holding a batch
   uint64_t NextToRead_ = 0;
   uint64_t NextToScan_ = 0;
   uint64_t NextToDeliver_ = 0;
@@ -289,7 +291,8 @@ int32_t TScanRing::DeliverInOrder(TDelivery& delivery) {
     TSlot* slot = nullptr;
     {
       std::unique_lock lock(Mutex_);
-      DelivererWakes_.wait(lock, [&] { return SlotOf(NextToDeliver_).State == TSlotState::Scanned; });
+      DelivererWakes_.wait(lock,
+                           [&] { return SlotOf(NextToDeliver_).State == TSlotState::Scanned; });
       slot = &SlotOf(NextToDeliver_);
       slot->State = TSlotState::Delivering;
     }

@@ -8,11 +8,12 @@
 // The shape is an ordered ring. Each input is cut into batches of whole lines
 // (ggf/line_batch.h), numbered from 0; batch n lives in slot n mod the ring's size, and a slot
 // goes Free -> Reading -> Filled -> Scanning -> Scanned -> Delivering -> Free. A fixed pool of
-// worker threads, started once for the whole run (by the TParallelScan), does both kinds of work: one of them at a time reads the next batch straight from the
-// input into its slot, the others read the games of filled batches (cutting, classifying,
-// ReadGame, the byte 26 in the same pass as the line ends). The calling thread delivers the
-// scanned batches strictly by number, calling the sink for each game, so the outputs are the
-// same for every number of jobs; the sink is only ever called on the calling thread.
+// worker threads, started once for the whole run (by the TParallelScan), does both kinds of
+// work: one of them at a time reads the next batch straight from the input into its slot, the
+// others read the games of filled batches (cutting, classifying, ReadGame, the byte 26 in the
+// same pass as the line ends). The calling thread delivers the scanned batches strictly by
+// number, calling the sink for each game, so the outputs are the same for every number of jobs;
+// the sink is only ever called on the calling thread.
 //
 // At most the ring's slots (2 x jobs + 2, at most 64) and 32 MiB of their lines and games are in
 // flight, so memory stays flat whatever the size of the input: a line longer than a batch is a

@@ -14,6 +14,7 @@
 
 #include "io/bzip2_parallel.h"
 #include "io/failure.h"
+#include "io/gzip_parallel.h"
 #include "io/stream_decoding.h"
 
 namespace wthorize {
@@ -162,10 +163,28 @@ unsigned Bzip2Workers(unsigned threads) {
   return unsigned(std::max<uint64_t>(1, std::min<uint64_t>(fit, threads > 1 ? threads - 1 : 1)));
 }
 
-uint64_t DecodingAheadMemory(TCompression kind, unsigned threads) {
+namespace {
+
+// A gzip file decoded from checkpoints: opened ahead of its turn, with threads for the workers,
+// and a regular file (its parts are read by offset, and the plain decoding may start over).
+bool FromCheckpoints(TCompression kind, unsigned threads, TDecodingTurn turn) {
+  return kind == TCompression::Gzip && turn == TDecodingTurn::Later && threads >= 3;
+}
+
+}  // namespace
+
+uint64_t DecodingWaitingMemory(TCompression kind, unsigned threads) {
+  if (FromCheckpoints(kind, threads, TDecodingTurn::Later)) return GzipScanMemory();
+  return DecodingAheadMemory(kind, threads, TDecodingTurn::Later);
+}
+
+uint64_t DecodingAheadMemory(TCompression kind, unsigned threads, TDecodingTurn turn) {
   const uint64_t ring = (DecodedBlocksAhead + 1) * DecodedBlockSize;  // the blocks and the raw one
   switch (kind) {
     case TCompression::Gzip:
+      // A doubtful file is decoded by the ring once the checkpoints' part has stopped.
+      if (FromCheckpoints(kind, threads, turn))
+        return std::max(GzipParallelMemory(GzipWorkers(threads)), ring + (uint64_t{64} << 10));
       return ring + (uint64_t{64} << 10);
     case TCompression::Xz:
       return ring + (threads > 1 ? XzThreadMemory : uint64_t{9} << 20);  // a dictionary of xz -9
@@ -178,7 +197,10 @@ uint64_t DecodingAheadMemory(TCompression kind, unsigned threads) {
 }
 
 std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
-                                                   std::string_view where, unsigned threads) {
+                                                   std::string_view where, unsigned threads,
+                                                   TDecodingTurn turn) {
+  if (FromCheckpoints(kind, threads, turn) && file.Unread != UINT64_MAX)
+    return StartGzipParallel(std::move(file), where, GzipWorkers(threads));
   if (kind == TCompression::Bzip2)
     return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads));
   return std::make_unique<TDecodingThread>(std::move(file), kind, where,

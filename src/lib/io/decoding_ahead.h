@@ -1,6 +1,8 @@
 // Decoding a compressed input ahead of its reader, on threads of its own.
 //
-//   gzip   one thread decodes the file ahead of the reader
+//   gzip   one thread decodes the file ahead of the reader; a file opened while an earlier
+//          input is still read is scanned for checkpoints instead, and decoded from them by
+//          several threads in its turn (io/gzip_parallel.h)
 //   xz     one thread drives liblzma's threaded decoder, several blocks at once where the
 //          blocks record their sizes (as `xz -T` writes them)
 //   bzip2  one thread cuts the file into its blocks (io/bzip2_blocks.h), workers decode them
@@ -46,15 +48,25 @@ class TDecodedSource {
   virtual std::string_view Next() = 0;
   // Stops and joins the threads, closes the file and reports a failed close.
   virtual void Close(std::string_view where) = 0;
-  // The raw bytes of the file read so far (by the decoding threads), for progress.
-  uint64_t RawBytesRead() const { return RawRead.load(std::memory_order_relaxed); }
+  // The raw bytes of the file read so far (by the decoding threads), for progress; it never
+  // goes back. Called by the reader.
+  virtual uint64_t RawBytesRead() const { return RawRead.load(std::memory_order_relaxed); }
 
  protected:
   std::atomic<uint64_t> RawRead{0};
 };
 
-// The bytes a file of `kind` may take while decoded ahead with `threads`, beside the reader's.
-uint64_t DecodingAheadMemory(TCompression kind, unsigned threads);
+// When a decoding starts: in the input's turn (the reader waits for its first block), or while
+// an earlier input is still being read, which gives a gzip file time for its checkpoints.
+enum class TDecodingTurn : uint8_t { Now, Later };
+
+// The bytes a file of `kind` may take while decoded ahead with `threads`, beside the reader's,
+// once its turn has come.
+uint64_t DecodingAheadMemory(TCompression kind, unsigned threads,
+                             TDecodingTurn turn = TDecodingTurn::Now);
+// What a decoding started at TDecodingTurn::Later holds until its turn comes; at most the
+// above.
+uint64_t DecodingWaitingMemory(TCompression kind, unsigned threads);
 
 // The workers that decode a bzip2 file with `threads`: at most threads - 1 beside the thread that
 // cuts it, at least 1, and as many as Bzip2WorkMemory holds.
@@ -64,6 +76,7 @@ unsigned Bzip2Workers(unsigned threads);
 // place as ReadBlock takes it. `threads` (at least 2) is what the file may keep busy. Decodes
 // on the reader's thread when no thread can be started.
 std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
-                                                   std::string_view where, unsigned threads);
+                                                   std::string_view where, unsigned threads,
+                                                   TDecodingTurn turn = TDecodingTurn::Now);
 
 }  // namespace wthorize

@@ -50,8 +50,8 @@ size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where)
 
 void StartDecodingInput(TInputStream& stream, std::string_view where) {
   if (stream.DecodeThreads > 1 && !stream.Ahead)
-    stream.Ahead =
-        StartDecodingAhead(std::move(stream.File), stream.Compression, where, stream.DecodeThreads);
+    stream.Ahead = StartDecodingAhead(std::move(stream.File), stream.Compression, where,
+                                      stream.DecodeThreads, stream.DecodeTurn);
 }
 
 // The threads hand out the blocks that this reading would, so both must cut them alike.

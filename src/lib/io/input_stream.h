@@ -44,6 +44,9 @@ struct TInputStream {
   // BytesRead as its blocks are read.
   TCompression Compression = TCompression::None;
   unsigned DecodeThreads = 1;
+  // Opened while an earlier input is still read: a gzip file then gets ready to be decoded by
+  // several threads in its turn (io/decoding_ahead.h).
+  TDecodingTurn DecodeTurn = TDecodingTurn::Now;
   std::unique_ptr<TDecodedSource> Ahead;
   uint64_t RawCounted = 0;
   // What ReadNextBytes has not yet handed out of the block it took last.

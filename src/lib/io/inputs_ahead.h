@@ -6,9 +6,11 @@
 // and the reading would give it at that moment: the same bytes, and a failure to open an input
 // thrown when that input is taken, not when it was opened ahead. Only compressed inputs are
 // opened ahead (a plain file gains nothing by it), and only while the decoders at work, the one
-// being read included, stay within `memory` bytes (DecodingAheadMemory of each) and `threads`
-// threads: several gzip files decode at once, a bzip2 or xz file, which has threads of its own,
-// decodes alone.
+// being read included, stay within `memory` bytes and `threads` threads: several gzip files
+// decode at once, a bzip2 or xz file, which has threads of its own, decodes alone. A gzip file
+// opened ahead is scanned for checkpoints while it waits (DecodingWaitingMemory) and decoded by
+// several threads in its turn (DecodingAheadMemory): the bound keeps room for the one that
+// grows when it is taken, as the one before it is released.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +54,8 @@ class TInputsAhead {
     size_t Index = 0;
     TInputStream Stream;
     std::exception_ptr Failure;  // of opening it, thrown when it is taken
-    uint64_t Memory = 0;
+    uint64_t Memory = 0;         // while it waits for its turn
+    uint64_t TurnMemory = 0;     // once taken
   };
   std::vector<TInputToRead> Inputs;
   std::string Where;
@@ -63,7 +66,7 @@ class TInputsAhead {
   size_t Considered = 0;      // inputs before this one were opened ahead or left to their turn
   uint64_t TakenMemory = 0;   // the memory of the input last taken, being read now
 
-  TOpened Open(size_t index);
+  TOpened Open(size_t index, TDecodingTurn turn);
   void OpenAhead();
 };
 

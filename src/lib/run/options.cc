@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/help_text.h"
+#include "cli/usage_failure.h"
 #include "cli/values.h"
 #include "io/shown.h"
 
@@ -12,35 +13,36 @@ namespace wthorize {
 namespace {
 
 using cli::TArgument;
+using cli::TName;
 using TOption = cli::TOption<TCommandLine>;
 
-bool BadValue(std::string& error, std::string_view option, std::string_view wanted,
-              std::string_view argument) {
-  error = cli::NeedsMessage(option, wanted, argument);
-  return false;
+[[noreturn]] void BadValue(std::string_view option, std::string_view wanted,
+                           std::string_view argument) {
+  cli::FailUsage(cli::NeedsMessage(option, wanted, argument));
 }
 
-bool NotEmpty(std::string& error, std::string_view option, std::string_view what) {
-  error =
-      "option '--" + std::string(option) + "' needs " + std::string(what) + ", not an empty name";
-  return false;
+[[noreturn]] void Empty(std::string_view option, std::string_view what) {
+  cli::FailUsage("option '--" + std::string(option) + "' needs " + std::string(what) +
+                 ", not an empty name");
 }
 
-// The argument of an option that names a file, which cannot be empty.
-template <auto File, cli::TName Option>
-bool SetFile(TCommandLine& line, std::string_view argument, std::string& error) {
-  if (argument.empty()) return NotEmpty(error, Option.View(), "a file");
-  line.*File = argument;
-  return true;
+// The flag `Field` of the run's options.
+template <auto Field>
+constexpr cli::TApply<TCommandLine> RunFlag = cli::SetFlag<TCommandLine, &TCommandLine::Run, Field>;
+
+// The argument of an option that names a file, which cannot be empty, into the member at `Path`.
+template <TName Option, auto... Path>
+void SetFile(TCommandLine& line, std::string_view argument) {
+  if (argument.empty()) Empty(Option.View(), "a file");
+  cli::MemberOf<Path...>(line) = argument;
 }
 
 // clang-format off
 constexpr TOption Options[] = {
   {"directory", 'C', TArgument::Required, "DIR",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
-     if (a.empty()) return NotEmpty(e, "directory", "a directory");
+   [](TCommandLine& l, std::string_view a) {
+     if (a.empty()) Empty("directory", "a directory");
      l.Directories.emplace_back(a);
-     return true;
    },
    "change to DIR first (a second -C is relative to the first, as with make); "
    "the inputs are listed and the outputs written there"},
@@ -49,7 +51,7 @@ constexpr TOption Options[] = {
    "also list the archives *.ggf.gz, *.ggf.bz2 and *.ggf.xz (a named FILE is decoded by "
    "its first bytes in any case)"},
   {"keep-going", 'k', TArgument::None, {},
-   cli::SetFlag<TCommandLine, &TCommandLine::KeepGoing>,
+   RunFlag<&TRunOptions::KeepGoing>,
    "pass over a game whose moves cannot be read, and an input that cannot be opened, read "
    "or decoded, instead of ending the run (one line on standard error each)"},
   {"sort", 0, TArgument::None, {},
@@ -57,100 +59,86 @@ constexpr TOption Options[] = {
    "read the listed inputs in bytewise order of their names (named FILEs keep the order "
    "given)"},
   {"unique", 0, TArgument::None, {},
-   cli::SetFlag<TCommandLine, &TCommandLine::Unique>,
+   RunFlag<&TRunOptions::Unique>,
    "pass over a game whose game text is, byte for byte, that of a game already exported"},
   {"year", 0, TArgument::Required, "YYYY",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
+   [](TCommandLine& l, std::string_view a) {
      const auto year = a.size() == 4 ? cli::ParseNumber(a, 1, 9999) : std::nullopt;
-     if (!year) return BadValue(e, "year", "a year of four digits", a);
-     l.Year = static_cast<uint16_t>(*year);
-     return true;
+     if (!year) BadValue("year", "a year of four digits", a);
+     l.Run.Year = static_cast<uint16_t>(*year);
    },
    "the year of the games in the database's header; the database is named GGS_YYYY.wtb"},
   {"by-year", 0, TArgument::None, {},
-   cli::SetFlag<TCommandLine, &TCommandLine::ByYear>,
+   RunFlag<&TRunOptions::ByYear>,
    "one database GGS_YYYY.wtb per year of the games' DT tags; a game without a readable "
    "date goes to the year of --year, else to GGS_0000.wtb"},
   {"database", 0, TArgument::Required, "FILE",
-   SetFile<&TCommandLine::Database, "database">,
+   SetFile<"database", &TCommandLine::Run, &TRunOptions::DatabaseName>,
    "write the game database to FILE"},
   {"players", 0, TArgument::Required, "FILE",
-   SetFile<&TCommandLine::Players, "players">,
+   SetFile<"players", &TCommandLine::Run, &TRunOptions::PlayersName>,
    "write the player file to FILE instead of GGS.JOU"},
   {"tournament", 0, TArgument::Required, "NAME",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
-     if (a.empty()) return NotEmpty(e, "tournament", "a name");
-     if (a.size() > TournamentNameLimit)
-       return BadValue(e, "tournament", "a name of at most 25 bytes", a);
-     l.Tournament = std::string(a);
-     return true;
+   [](TCommandLine& l, std::string_view a) {
+     if (a.empty()) Empty("tournament", "a name");
+     if (a.size() > TournamentNameLimit) BadValue("tournament", "a name of at most 25 bytes", a);
+     l.Run.Tournament = std::string(a);
    },
    "also write the tournament file GGS.TRN, with NAME as tournament 0 (the tournament of "
    "every game)"},
   {"players-from", 0, TArgument::Required, "FILE",
-   SetFile<&TCommandLine::PlayersFrom, "players-from">,
+   SetFile<"players-from", &TCommandLine::PlayersFrom>,
    "start the player table from the WTHOR player file FILE (its names keep their numbers)"},
   {"stats", 0, TArgument::Optional, "FORMAT",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
+   [](TCommandLine& l, std::string_view a) {
      if (a.data() == nullptr || a == "text") {  // null: "--stats" alone
-       l.Stats = TStatsFormat::Text;
+       l.Run.Stats = TStatsFormat::Text;
      } else if (a == "json") {
-       l.Stats = TStatsFormat::Json;
+       l.Run.Stats = TStatsFormat::Json;
      } else {
-       e = "invalid argument '" + Shown(a) + "' for '--stats'; valid arguments are 'text' "
-           "and 'json'";
-       return false;
+       cli::FailUsage("invalid argument '" + Shown(a) +
+                      "' for '--stats'; valid arguments are 'text' and 'json'");
      }
-     return true;
    },
    "at the end, what was met per input and in total on standard error: a table (text, the "
    "default) or one JSON object (json)"},
   {"progress", 0, TArgument::None, {},
-   [](TCommandLine& l, std::string_view, std::string&) {
-     l.Progress = true;
-     return true;
-   },
+   [](TCommandLine& l, std::string_view) { l.Progress = true; },
    "show a progress line on standard error (the default when it is a terminal)"},
   {"no-progress", 0, TArgument::None, {},
-   [](TCommandLine& l, std::string_view, std::string&) {
-     l.Progress = false;
-     return true;
-   },
+   [](TCommandLine& l, std::string_view) { l.Progress = false; },
    "never show the progress line"},
   {"jobs", 'j', TArgument::Required, "N",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
+   [](TCommandLine& l, std::string_view a) {
      const auto jobs = cli::ParseNumber(a, 1, MaxJobs);
-     if (!jobs) return BadValue(e, "jobs", "a number of jobs from 1 to 1024", a);
+     if (!jobs) BadValue("jobs", "a number of jobs from 1 to 1024", a);
      l.Jobs = static_cast<unsigned>(*jobs);
-     return true;
    },
    "read games on N threads (default: the processors available; 1: the main thread "
    "alone)"},
   {"theoretical", 0, TArgument::Required, "DEPTH",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
+   [](TCommandLine& l, std::string_view a) {
      const auto depth = cli::ParseNumber(a, 1, MaxTheoreticalDepth);
-     if (!depth) return BadValue(e, "theoretical", "a depth from 1 to 30", a);
-     l.Theoretical = static_cast<int>(*depth);
-     return true;
+     if (!depth) BadValue("theoretical", "a depth from 1 to 30", a);
+     l.Run.TheoreticalDepth = static_cast<int>(*depth);
    },
    "theoretical scores by perfect play from the position with DEPTH (1 to 30) empty "
    "squares, on every job thread; the header's depth is DEPTH"},
   {"empties-to-winner", 0, TArgument::None, {},
-   cli::SetFlag<TCommandLine, &TCommandLine::EmptiesToWinner>,
+   RunFlag<&TRunOptions::EmptiesToWinner>,
    "Black's score gives the empty squares of a game that ended early to the winner (half "
    "of them on a draw)"},
   {"solve-cache", 0, TArgument::Required, "FILE",
-   SetFile<&TCommandLine::SolveCache, "solve-cache">,
+   SetFile<"solve-cache", &TCommandLine::Run, &TRunOptions::SolveCache>,
    "with --theoretical: keep every solved position in FILE (SQLite) and solve only what it "
    "lacks; a stopped run resumes there"},
   {"solve-only", 0, TArgument::None, {},
-   cli::SetFlag<TCommandLine, &TCommandLine::SolveOnly>,
+   RunFlag<&TRunOptions::SolveOnly>,
    "with --theoretical and --solve-cache: solve the positions into the cache; no outputs"},
   {"shard", 0, TArgument::Required, "K/N",
-   [](TCommandLine& l, std::string_view a, std::string& e) {
-     if (!ParseShard(a, l.Shard, l.Shards))
-       return BadValue(e, "shard", "K/N with 1 <= K <= N <= 1000000", a);
-     return true;
+   [](TCommandLine& l, std::string_view a) {
+     if (!ParseShard(a, l.Run.Shard, l.Run.Shards))
+       BadValue("shard", "K/N with 1 <= K <= N <= 1000000", a);
    },
    "with --solve-only: solve only the K-th of N parts of the positions"},
   {"quiet", 'q', TArgument::None, {},
@@ -167,20 +155,12 @@ static_assert(MaxJobs == 1024 && TournamentNameLimit == 25 && MaxTheoreticalDept
               "the messages above name them");
 
 // The options that only make sense beside others.
-bool CheckSolveOptions(const TCommandLine& line, std::string& error) {
-  if (line.SolveOnly && (line.Theoretical == 0 || line.SolveCache.empty())) {
-    error = "option '--solve-only' needs '--theoretical' and '--solve-cache'";
-    return false;
-  }
-  if (line.Shards > 1 && !line.SolveOnly) {
-    error = "option '--shard' needs '--solve-only'";
-    return false;
-  }
-  if (!line.SolveCache.empty() && line.Theoretical == 0) {
-    error = "option '--solve-cache' needs '--theoretical'";
-    return false;
-  }
-  return true;
+void CheckSolveOptions(const TRunOptions& run) {
+  if (run.SolveOnly && (run.TheoreticalDepth == 0 || run.SolveCache.empty()))
+    cli::FailUsage("option '--solve-only' needs '--theoretical' and '--solve-cache'");
+  if (run.Shards > 1 && !run.SolveOnly) cli::FailUsage("option '--shard' needs '--solve-only'");
+  if (!run.SolveCache.empty() && run.TheoreticalDepth == 0)
+    cli::FailUsage("option '--solve-cache' needs '--theoretical'");
 }
 
 }  // namespace
@@ -196,10 +176,11 @@ bool ParseShard(std::string_view text, uint32_t& shard, uint32_t& shards) {
   return true;
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line,
-                      std::string& error) {
-  return cli::ParseArguments(args, Options, line, line.Files, error) &&
-         CheckSolveOptions(line, error);
+TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  TCommandLine line;
+  cli::ParseArguments(args, Options, line, line.Files);
+  CheckSolveOptions(line.Run);
+  return line;
 }
 
 std::string UsageText() {
@@ -215,6 +196,11 @@ std::string UsageText() {
   text +=
       "\n"
       "The outputs are replaced only when the whole run succeeds.\n"
+      "\n"
+      "--theoretical costs about 0.03 s of one core a game at 16 empty squares, 1 s\n"
+      "at 20 and a minute or more at 24: 100,000 games at depth 20 take about 20\n"
+      "core-hours, 1 h 20 min on 15 cores. With --solve-cache, Ctrl-C keeps every\n"
+      "position solved, and the same command started again solves only the rest.\n"
       "\n"
       "Exit status:\n"
       " 0      the run is complete\n"

@@ -14,48 +14,39 @@
 #include <string_view>
 #include <vector>
 
-#include "run/stats.h"
+#include "run/conversion.h"
 
 namespace wthorize {
 
+// What the command line asks for: the run's own options, where each option of the run is set
+// straight away, and what the program does around the run.
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  std::vector<std::string> Directories;     // -C, in turn: each relative to the one before
-  std::vector<std::string> Files;           // exactly these inputs, in this order
-  bool Decompress = false;                  // -z: also .ggf.gz, .ggf.bz2, .ggf.xz
-  bool KeepGoing = false;                   // -k
-  bool Quiet = false;                       // -q: nothing on standard output
-  TStatsFormat Stats = TStatsFormat::None;  // --stats[=FORMAT]
-  std::optional<bool> Progress;  // --progress / --no-progress; unset: when stderr is a terminal
-  std::optional<unsigned> Jobs;  // -j; unset: the processors available
-  std::string PlayersFrom;       // --players-from
-  bool Sort = false;             // --sort: the listed inputs in bytewise name order
-  bool Unique = false;           // --unique: a game text met before is passed over
-  std::optional<uint16_t> Year;  // --year: the games' year in the header and the name
-  bool ByYear = false;           // --by-year: one database per year of the games
-  std::string Database;          // --database: the database's name ("" for GGS_YYYY.wtb)
-  std::string Players;           // --players: the player file's name ("" for GGS.JOU)
-  std::optional<std::string> Tournament;  // --tournament: also GGS.TRN with this name
-  int Theoretical = 0;             // --theoretical DEPTH, 1..MaxTheoreticalDepth; 0: not given
-  bool EmptiesToWinner = false;    // --empties-to-winner
-  std::string SolveCache;          // --solve-cache FILE
-  bool SolveOnly = false;          // --solve-only
-  uint32_t Shard = 0, Shards = 1;  // --shard K/N: K - 1 and N
+  std::vector<std::string> Directories;  // -C, in turn: each relative to the one before
+  std::vector<std::string> Files;        // exactly these inputs, in this order
+  bool Decompress = false;               // -z: also .ggf.gz, .ggf.bz2, .ggf.xz
+  bool Quiet = false;                    // -q: nothing on standard output
+  bool Sort = false;                     // --sort: the listed inputs in bytewise name order
+  std::string PlayersFrom;               // --players-from: the file Run.InitialPlayers come from
+  // Left open, the run has the processors available (-j) and a progress line when standard
+  // error is a terminal (--progress, --no-progress).
+  std::optional<unsigned> Jobs;
+  std::optional<bool> Progress;
+  // -k, --stats, --unique, --year, --by-year, --database, --players, --tournament,
+  // --theoretical, --empties-to-winner, --solve-cache, --solve-only, --shard.
+  TRunOptions Run;
 };
 
-// Reads the arguments after the program's name. False, with a one-line reason in `error`, for an
-// unknown or ambiguous option, a missing argument, an argument where none is allowed, or a
-// value that the option cannot take. Bytes of the arguments that are control characters are
-// shown escaped in `error`.
-bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, std::string& error);
+// Reads the arguments after the program's name. Throws a cli::UsageFailure, its message one
+// line, for an unknown or ambiguous option, a missing argument, an argument where none is
+// allowed, a value that the option cannot take, or options that need others. Bytes of the
+// arguments that are control characters are shown escaped in the message.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help and of --version.
 std::string UsageText();
 std::string VersionText();
-
-// The hint that follows a usage error.
-inline constexpr const char* UsageHint = "Try 'wthorize --help' for more information.";
 
 // The largest -j accepted.
 inline constexpr unsigned MaxJobs = 1024;

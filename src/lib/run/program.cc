@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "cli/usage_failure.h"
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
@@ -26,11 +27,6 @@
 namespace wthorize {
 
 namespace {
-
-int UsageError(const std::string& message) {
-  WriteErrorNow("wthorize: " + Shown(message) + "\n" + UsageHint + "\n");
-  return ExitUsage;
-}
 
 // The directory of the -C options, each relative to the one before, as the user wrote them.
 std::string JoinedDirectory(const std::vector<std::string>& directories) {
@@ -52,33 +48,39 @@ std::string ShownDirectory(const TCommandLine& line) {
   return ".";
 }
 
+// The database's name when there is one database.
+std::string DatabaseNameOf(const TRunOptions& run) {
+  return !run.DatabaseName.empty() ? run.DatabaseName
+         : run.Year                ? GameDatabaseNameOf(*run.Year)
+                                   : std::string(GameDatabaseName);
+}
+
+std::string PlayersNameOf(const TRunOptions& run) {
+  return run.PlayersName.empty() ? std::string(PlayerFileName) : run.PlayersName;
+}
+
 // The outputs' names must be those of distinct files, and one database is named only when there
-// is one; "" when they are.
-std::string OutputProblem(const TCommandLine& line) {
-  if (line.ByYear && !line.Database.empty())
-    return "options '--by-year' and '--database' cannot be used together: --by-year names each "
-           "database after its year";
-  const std::string database = !line.Database.empty() ? line.Database
-                               : line.Year            ? GameDatabaseNameOf(*line.Year)
-                                                      : std::string(GameDatabaseName);
-  const std::string players = line.Players.empty() ? PlayerFileName : line.Players;
-  if (!line.ByYear && database == players)
-    return "the database and the player file cannot both be '" + Shown(players) + "'";
-  if (line.Tournament && (players == TournamentFileName || database == TournamentFileName))
-    return "the tournament file " + std::string(TournamentFileName) +
-           " cannot also be another output";
-  return "";
+// is one: a usage failure when they are not.
+void RefuseOutputsThatMeet(const TRunOptions& run) {
+  if (run.ByYear && !run.DatabaseName.empty())
+    cli::FailUsage(
+        "options '--by-year' and '--database' cannot be used together: --by-year names each "
+        "database after its year");
+  const std::string database = DatabaseNameOf(run);
+  const std::string players = PlayersNameOf(run);
+  if (!run.ByYear && database == players)
+    cli::FailUsage("the database and the player file cannot both be '" + Shown(players) + "'");
+  if (run.Tournament && (players == TournamentFileName || database == TournamentFileName))
+    cli::FailUsage("the tournament file " + std::string(TournamentFileName) +
+                   " cannot also be another output");
 }
 
 // The names of the outputs known before the run (not the databases of --by-year).
-std::vector<std::string> KnownOutputNames(const TCommandLine& line) {
+std::vector<std::string> KnownOutputNames(const TRunOptions& run) {
   std::vector<std::string> names;
-  if (!line.ByYear)
-    names.push_back(!line.Database.empty() ? line.Database
-                    : line.Year            ? GameDatabaseNameOf(*line.Year)
-                                           : std::string(GameDatabaseName));
-  names.push_back(line.Players.empty() ? std::string(PlayerFileName) : line.Players);
-  if (line.Tournament) names.push_back(TournamentFileName);
+  if (!run.ByYear) names.push_back(DatabaseNameOf(run));
+  names.push_back(PlayersNameOf(run));
+  if (run.Tournament) names.push_back(TournamentFileName);
   return names;
 }
 
@@ -94,7 +96,7 @@ std::string RealPathOf(const std::string& name) {
 // in the place of the GGS archive it is read from: refused before anything is written. (A hard
 // link of an input is another name: replacing it leaves the input as it is.)
 void RefuseInputsThatAreOutputs(const TCommandLine& line, const std::vector<TInput>& inputs) {
-  for (const std::string& output : KnownOutputNames(line)) {
+  for (const std::string& output : KnownOutputNames(line.Run)) {
     struct stat written;
     if (stat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) continue;
     const std::string replaced = RealPathOf(output);
@@ -132,7 +134,7 @@ std::vector<TInput> ListInputs(const TCommandLine& line) {
                     " (*.ggf.gz, *.ggf.bz2, *.ggf.xz) not read: -z reads them\n");
   }
   RefuseInputsThatAreOutputs(line, inputs);
-  if (!line.Unique)
+  if (!line.Run.Unique)
     for (const auto& [archive, plain] : ArchivesBesidePlainFiles(inputs))
       WriteErrorNow("wthorize: " + Shown(archive) + " and " + Shown(plain) +
                     " may hold the same games: --unique reads each game once\n");
@@ -206,52 +208,62 @@ int ConvertAndReport(const TInputLister& list, const TRunOptions& options) {
   return ExitFailure;
 }
 
-// The run's options from the command line.
+// The run's options, with what the command line left open filled in: the processors available,
+// the progress line when standard error is a terminal.
 TRunOptions RunOptionsOf(const TCommandLine& line) {
-  TRunOptions options;
+  TRunOptions options = line.Run;
   options.Jobs = line.Jobs ? *line.Jobs : DefaultJobs();
-  options.KeepGoing = line.KeepGoing;
-  options.Stats = line.Stats;
   options.Progress = line.Progress ? *line.Progress : isatty(STDERR_FILENO) == 1;
-  options.Unique = line.Unique;
-  options.Year = line.Year;
-  options.ByYear = line.ByYear;
-  options.DatabaseName = line.Database;
-  options.PlayersName = line.Players;
-  options.Tournament = line.Tournament;
-  options.TheoreticalDepth = line.Theoretical;
-  options.EmptiesToWinner = line.EmptiesToWinner;
-  options.SolveCache = line.SolveCache;
-  options.SolveOnly = line.SolveOnly;
-  options.Shard = line.Shard;
-  options.Shards = line.Shards;
   return options;
 }
 
-// Each -C from where the one before led, as make does; the usage error of the first that
-// cannot be entered, or "".
-std::string ChangeDirectories(const std::vector<std::string>& directories) {
+// Each -C from where the one before led, as make does; a usage failure for the first that
+// cannot be entered.
+void ChangeDirectories(const std::vector<std::string>& directories) {
   for (size_t i = 0; i < directories.size(); ++i)
     if (chdir(directories[i].c_str()) != 0) {
       const int error = errno;
       const std::vector<std::string> upTo(directories.begin(),
                                           directories.begin() + static_cast<long>(i) + 1);
-      return "cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
-             "': " + std::strerror(error);
+      cli::FailUsage("cannot change to the directory '" + Shown(JoinedDirectory(upTo)) +
+                     "': " + std::strerror(error));
     }
-  return "";
 }
 
-// The player table's names of --players-from into `options`; the usage error when they cannot
-// start the table, or "". The player file is named on the command line: one that cannot start
-// the table is a wrong command line, and nothing is converted.
-std::string LoadInitialPlayers(const std::string& path, TRunOptions& options) {
+// The player table's names of --players-from into `options`. The player file is named on the
+// command line: one that cannot start the table is a wrong command line (a usage failure), and
+// nothing is converted.
+void LoadInitialPlayers(const std::string& path, TRunOptions& options) {
   try {
     options.InitialPlayers = PlayerFileNames(path);
   } catch (const RunFailure& failure) {
-    return "cannot start the player table from '" + Shown(path) + "': " + failure.Message;
+    cli::FailUsage("cannot start the player table from '" + Shown(path) + "': " + failure.Message);
   }
-  return "";
+}
+
+// Help or version on standard output.
+int WriteHelpOrVersion(const TCommandLine& line) {
+  if (const int failed = WriteConsoleText(line.Help ? UsageText() : VersionText())) {
+    WriteErrorNow(std::string("wthorize: standard output: ") + std::strerror(failed) + "\n");
+    return ExitFailure;
+  }
+  return ExitComplete;
+}
+
+// The command line's run: every check of the command line before the conversion begins.
+int RunCommandLine(const std::vector<std::string>& args) {
+  const TCommandLine line = ParseCommandLine(args);
+  if (line.Help || line.Version) return WriteHelpOrVersion(line);
+  RefuseOutputsThatMeet(line.Run);
+  ChangeDirectories(line.Directories);
+  TRunOptions options = RunOptionsOf(line);
+  if (!line.PlayersFrom.empty()) LoadInitialPlayers(line.PlayersFrom, options);
+  QuietConsole(line.Quiet);
+  CatchStopSignals();
+  const TInputLister list = [&] { return ListInputs(line); };
+  const int status = ConvertAndReport(list, options);
+  QuietConsole(false);
+  return status;
 }
 
 }  // namespace
@@ -272,29 +284,12 @@ void PrepareProcess() noexcept {
 
 int RunWthorize(const std::vector<std::string>& args) {
   PrepareProcess();
-  TCommandLine line;
-  std::string error;
-  if (!ParseCommandLine(args, line, error)) return UsageError(error);
-  if (line.Help || line.Version) {
-    if (const int failed = WriteConsoleText(line.Help ? UsageText() : VersionText())) {
-      WriteErrorNow(std::string("wthorize: standard output: ") + std::strerror(failed) + "\n");
-      return ExitFailure;
-    }
-    return ExitComplete;
+  try {
+    return RunCommandLine(args);
+  } catch (const cli::UsageFailure& failure) {
+    WriteErrorNow(cli::UsageErrorText("wthorize", failure.Message));
+    return ExitUsage;
   }
-  if (const std::string problem = OutputProblem(line); !problem.empty()) return UsageError(problem);
-  if (const std::string problem = ChangeDirectories(line.Directories); !problem.empty())
-    return UsageError(problem);
-  QuietConsole(line.Quiet);
-  TRunOptions options = RunOptionsOf(line);
-  if (!line.PlayersFrom.empty())
-    if (const std::string problem = LoadInitialPlayers(line.PlayersFrom, options); !problem.empty())
-      return UsageError(problem);
-  CatchStopSignals();
-  const TInputLister list = [&] { return ListInputs(line); };
-  const int status = ConvertAndReport(list, options);
-  QuietConsole(false);
-  return status;
 }
 
 }  // namespace wthorize

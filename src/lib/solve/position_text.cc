@@ -1,5 +1,6 @@
 #include "solve/position_text.h"
 
+#include "io/shown.h"
 #include "solve/bitboard.h"
 
 namespace wthorize {
@@ -13,21 +14,15 @@ std::string Shown(char c) { return "'" + EscapedText(std::string_view(&c, 1)) + 
 }  // namespace
 
 std::string EscapedText(std::string_view text) {
+  // The control bytes as io's Shown writes them, between the backslashes, each doubled.
   std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += '\\';
-      shown += static_cast<char>('0' + (byte >> 6));
-      shown += static_cast<char>('0' + ((byte >> 3) & 7));
-      shown += static_cast<char>('0' + (byte & 7));
-    } else if (c == '\\') {
-      shown += "\\\\";
-    } else {
-      shown += c;
-    }
+  for (size_t start = 0;;) {
+    const size_t backslash = text.find('\\', start);
+    shown += wthorize::Shown(text.substr(start, backslash - start));
+    if (backslash == std::string_view::npos) return shown;
+    shown += "\\\\";
+    start = backslash + 1;
   }
-  return shown;
 }
 
 TLineKind ReadPositionLine(std::string_view line, TPositionLine& read, std::string& error) {

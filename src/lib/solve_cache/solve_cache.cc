@@ -81,47 +81,53 @@ void TSolveCache::Execute(const char* sql) {
   }
 }
 
-void TSolveCache::Check(TCacheAccess access) {
-  // Reads the first column of every row of `sql`.
-  const auto rows = [&](const char* sql) {
-    std::vector<std::string> texts;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(Db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      const std::string reason = sqlite3_errmsg(Db_);
-      sqlite3_finalize(statement);
-      Fail("Not a solve cache: " + reason);
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
+// The first column of every row of `sql`, as text.
+std::vector<std::string> TSolveCache::Column(const char* sql) {
+  std::vector<std::string> texts;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(Db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
     const std::string reason = sqlite3_errmsg(Db_);
     sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) Fail("Not a solve cache: " + reason);
-    return texts;
-  };
-  const std::string applicationId = rows("PRAGMA application_id").at(0);
-  const std::string version = rows("PRAGMA user_version").at(0);
-  const std::vector<std::string> schema =
-      rows("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_schema");
-  if (applicationId == "0" && version == "0" && schema.empty()) {
-    if (access == TCacheAccess::ReadOnly) Fail("Not a solve cache: an empty database");
-    Execute("BEGIN IMMEDIATE");
-    Execute(SchemaSql);
-    Execute(("PRAGMA application_id = " + std::to_string(SolveCacheApplicationId)).c_str());
-    Execute(("PRAGMA user_version = " + std::to_string(SolveCacheVersion)).c_str());
-    Execute("COMMIT");
-    return;
+    Fail("Not a solve cache: " + reason);
   }
-  if (applicationId != std::to_string(SolveCacheApplicationId))
-    Fail("Not a solve cache: the database's application id is " + applicationId);
-  if (version != std::to_string(SolveCacheVersion))
-    Fail("A solve cache of version " + version + ", this program reads version " +
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  const std::string reason = sqlite3_errmsg(Db_);
+  sqlite3_finalize(statement);
+  if (step != SQLITE_DONE) Fail("Not a solve cache: " + reason);
+  return texts;
+}
+
+void TSolveCache::CreateSchema() {
+  Execute("BEGIN IMMEDIATE");
+  Execute(SchemaSql);
+  Execute(("PRAGMA application_id = " + std::to_string(SolveCacheApplicationId)).c_str());
+  Execute(("PRAGMA user_version = " + std::to_string(SolveCacheVersion)).c_str());
+  Execute("COMMIT");
+}
+
+void TSolveCache::Check(TCacheAccess access) {
+  const std::vector<std::string> applicationId = Column("PRAGMA application_id");
+  const std::vector<std::string> version = Column("PRAGMA user_version");
+  const std::vector<std::string> schema =
+      Column("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_schema");
+  if (applicationId.size() != 1 || version.size() != 1)
+    Fail("Not a solve cache: no application id or version");
+  if (applicationId[0] == "0" && version[0] == "0" && schema.empty()) {
+    if (access == TCacheAccess::ReadOnly) Fail("Not a solve cache: an empty database");
+    return CreateSchema();
+  }
+  if (applicationId[0] != std::to_string(SolveCacheApplicationId))
+    Fail("Not a solve cache: the database's application id is " + applicationId[0]);
+  if (version[0] != std::to_string(SolveCacheVersion))
+    Fail("A solve cache of version " + version[0] + ", this program reads version " +
          std::to_string(SolveCacheVersion));
   if (schema.size() != 1 || schema[0] != std::string("table solved ") + SchemaSql)
     Fail("Damaged: its tables are not those of a solve cache");
-  const std::vector<std::string> check = rows("PRAGMA quick_check");
+  const std::vector<std::string> check = Column("PRAGMA quick_check");
   if (check.empty() || check[0] != "ok")
     Fail("Damaged: " + (check.empty() ? std::string("the check gave no answer") : check[0]));
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,6 +79,8 @@ class TSolveCache {
 
  private:
   void Check(TCacheAccess access);
+  std::vector<std::string> Column(const char* sql);
+  void CreateSchema();
   void Execute(const char* sql);
   [[noreturn]] void Fail(const std::string& message) const;
   void StartScan();

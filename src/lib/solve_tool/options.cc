@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/help_text.h"
+#include "cli/usage_failure.h"
 #include "cli/values.h"
 #include "solve/position_text.h"
 
@@ -17,15 +18,12 @@ using TOption = cli::TOption<TOptions>;
 // clang-format off
 constexpr TOption Rows[] = {
   {"jobs", 'j', TArgument::Required, "N",
-   [](TOptions& options, std::string_view text, std::string& error) {
+   [](TOptions& options, std::string_view text) {
      const auto jobs = cli::ParseNumber(text, 1, MaxJobs);
-     if (!jobs) {
-       error = cli::NeedsMessage(
-           "jobs", "a number from 1 to " + std::to_string(MaxJobs), text, EscapedText);
-       return false;
-     }
+     if (!jobs)
+       cli::FailUsage(cli::NeedsMessage("jobs", "a number from 1 to " + std::to_string(MaxJobs),
+                                        text, EscapedText));
      options.Jobs = static_cast<unsigned>(*jobs);
-     return true;
    },
    "solve N positions at once, on N threads (default 1)"},
   {"json", 0, TArgument::None, {},
@@ -41,23 +39,18 @@ constexpr TOption Rows[] = {
 
 }  // namespace
 
-bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error) {
-  options = {};
+TOptions ParseOptions(const std::vector<std::string>& args) {
+  TOptions options;
   // The words quoted are shown as the positions' texts are, a backslash doubled.
-  if (!cli::ParseArguments(args, Rows, options, options.Files, error, EscapedText))
-    return false;
+  cli::ParseArguments(args, Rows, options, options.Files, EscapedText);
   if (options.Merge && !options.Help && !options.Version) {
-    if (options.Json || options.Jobs != 1) {
-      error = std::string("option '--merge' cannot go with '") + (options.Json ? "--json" : "--jobs") +
-              "'";
-      return false;
-    }
-    if (options.Files.size() < 2) {
-      error = "option '--merge' needs the output cache and at least one input cache";
-      return false;
-    }
+    if (options.Json || options.Jobs != 1)
+      cli::FailUsage(std::string("option '--merge' cannot go with '") +
+                     (options.Json ? "--json" : "--jobs") + "'");
+    if (options.Files.size() < 2)
+      cli::FailUsage("option '--merge' needs the output cache and at least one input cache");
   }
-  return true;
+  return options;
 }
 
 std::string HelpText() {

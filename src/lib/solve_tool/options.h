@@ -18,10 +18,10 @@ struct TOptions {
   std::vector<std::string> Files;  // none: standard input; "-" also names it
 };
 
-// Reads `args` (after the program name) into `options`; false with the message (getopt_long's
-// wordings, control bytes escaped) in `error`. Options and files may mix; "--" ends the options.
-// --merge needs at least two files and excludes --json and -j.
-bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
+// Reads `args` (after the program name); throws a cli::UsageFailure with the message
+// (getopt_long's wordings, control bytes escaped) for a wrong command line. Options and files
+// may mix; "--" ends the options. --merge needs at least two files and excludes --json and -j.
+TOptions ParseOptions(const std::vector<std::string>& args);
 
 std::string HelpText();
 std::string VersionText();

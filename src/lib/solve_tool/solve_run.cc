@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/usage_failure.h"
 #include "solve/endgame.h"
 #include "solve/position_text.h"
 #include "solve_tool/merge_run.h"
@@ -75,39 +76,14 @@ class TPrinter {
   }
 
   void Print(const TItem& item) {
-    if (!item.Error.empty()) {
-      Failed = true;
-      Err << "wthor-solve: " << EscapedText(item.Source);
-      if (item.Line) Err << ':' << item.Line;
-      Err << ": " << item.Error << '\n';
-      Err.flush();
-      return;
-    }
-    const TPositionLine& position = item.Position;
-    const char mover = position.Mover == TSide::Black ? 'X' : 'O';
-    const TSolution& solution = item.Solution;
+    if (!item.Error.empty()) return PrintError(item);
     ++Positions;
-    Nodes += solution.Nodes;
+    Nodes += item.Solution.Nodes;
     Seconds += item.Seconds;
-    if (Json) {
-      const int empties =
-          64 - std::popcount(position.Position.Mover | position.Position.Opponent);
-      Out << (Positions > 1 ? ",\n" : "\n") << "{\"file\": " << JsonString(item.Source)
-          << ", \"line\": " << item.Line << ", \"position\": "
-          << JsonString(PositionText(position.Position, position.Mover))
-          << ", \"empties\": " << empties << ", \"mover\": \"" << mover
-          << "\", \"score\": " << solution.Score << ", \"best\": \"" << MoveText(solution.Best)
-          << "\", \"nodes\": " << solution.Nodes
-          << ", \"seconds\": " << SecondsText(item.Seconds, 6);
-      if (!position.Comment.empty()) Out << ", \"comment\": " << JsonString(position.Comment);
-      Out << "}";
-    } else {
-      Out << EscapedText(item.Source) << ':' << item.Line << ": " << mover << " to move, score "
-          << ScoreText(solution.Score) << ", best " << MoveText(solution.Best) << ", "
-          << solution.Nodes << " nodes, " << SecondsText(item.Seconds, 3) << " s";
-      if (!position.Comment.empty()) Out << " ; " << EscapedText(position.Comment);
-      Out << '\n';
-    }
+    if (Json)
+      PrintJson(item);
+    else
+      PrintText(item);
     Out.flush();
   }
 
@@ -128,6 +104,44 @@ class TPrinter {
   bool Failed = false;
 
  private:
+  void PrintError(const TItem& item) {
+    Failed = true;
+    Err << "wthor-solve: " << EscapedText(item.Source);
+    if (item.Line) Err << ':' << item.Line;
+    Err << ": " << item.Error << '\n';
+    Err.flush();
+  }
+
+  void PrintJson(const TItem& item) {
+    const TPositionLine& position = item.Position;
+    const TSolution& solution = item.Solution;
+    const int empties = 64 - std::popcount(position.Position.Mover | position.Position.Opponent);
+    Out << (Positions > 1 ? ",\n" : "\n") << "{\"file\": " << JsonString(item.Source)
+        << ", \"line\": " << item.Line << ", \"position\": "
+        << JsonString(PositionText(position.Position, position.Mover))
+        << ", \"empties\": " << empties << ", \"mover\": \"" << MoverText(position)
+        << "\", \"score\": " << solution.Score << ", \"best\": \"" << MoveText(solution.Best)
+        << "\", \"nodes\": " << solution.Nodes
+        << ", \"seconds\": " << SecondsText(item.Seconds, 6);
+    if (!position.Comment.empty()) Out << ", \"comment\": " << JsonString(position.Comment);
+    Out << "}";
+  }
+
+  void PrintText(const TItem& item) {
+    const TPositionLine& position = item.Position;
+    const TSolution& solution = item.Solution;
+    Out << EscapedText(item.Source) << ':' << item.Line << ": " << MoverText(position)
+        << " to move, score " << ScoreText(solution.Score) << ", best "
+        << MoveText(solution.Best) << ", " << solution.Nodes << " nodes, "
+        << SecondsText(item.Seconds, 3) << " s";
+    if (!position.Comment.empty()) Out << " ; " << EscapedText(position.Comment);
+    Out << '\n';
+  }
+
+  static char MoverText(const TPositionLine& position) {
+    return position.Mover == TSide::Black ? 'X' : 'O';
+  }
+
   std::ostream& Out;
   std::ostream& Err;
   bool Json;
@@ -261,9 +275,10 @@ class TParallelRun {
 int RunWthorSolve(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
   TOptions options;
-  std::string error;
-  if (!ParseOptions(args, options, error)) {
-    err << "wthor-solve: " << error << "\nTry 'wthor-solve --help' for more information.\n";
+  try {
+    options = ParseOptions(args);
+  } catch (const wthorize::cli::UsageFailure& failure) {
+    err << wthorize::cli::UsageErrorText("wthor-solve", failure.Message);
     return ExitUsage;
   }
   if (options.Help || options.Version) {
