@@ -676,7 +676,8 @@ TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
   args[1] = "4";
   EXPECT_TRUE(run(args) == failing);
   // With -k the games read before a damaged block are kept, the same with every job count: a
-  // bzip2 file of some 30 blocks damaged in its middle, and a cut xz file.
+  // bzip2 file of some 30 blocks damaged in its middle, a cut xz file, and a gzip file damaged
+  // in its middle (opened ahead, so scanned for checkpoints with 2 jobs or more).
   std::string many;
   for (int i = 0; many.size() < 3 * kMiB; ++i)
     many += GameLine("k" + std::to_string(i % 1000), "K" + std::to_string(i % 777));
@@ -686,11 +687,16 @@ TEST_F(ParallelDecoding, ManyArchivesConvertAsWithOneJob) {
   WriteFile("7.ggf.bz2", damaged);
   const std::string cutXz = XzInBlocks(many, 65536);
   WriteFile("8.ggf.xz", cutXz.substr(0, cutXz.size() * 2 / 3));
+  std::string damagedGz = Gzip(many, 6);
+  damagedGz[damagedGz.size() * 3 / 5] = char(damagedGz[damagedGz.size() * 3 / 5] ^ 0x08);
+  WriteFile("9.ggf.gz", damagedGz);
   const std::string kept = run({"-k", "-j", "1"});
   EXPECT_EQ(kept.substr(0, 2), "3\n") << kept.substr(0, 300);
   EXPECT_NE(kept.find("Damaged bzip2 stream"), std::string::npos);
+  EXPECT_NE(kept.find("(9.ggf.gz)"), std::string::npos) << kept.substr(0, 3000);
   EXPECT_TRUE(run({"-k"}) == kept);
   EXPECT_TRUE(run({"-k", "-j", "2"}) == kept);
+  EXPECT_TRUE(run({"-k", "-j", "4"}) == kept);
 }
 
 }  // namespace

@@ -288,6 +288,26 @@ TPosition RandomGamePosition(unsigned seed, int empties) {
   return game.Plies.size() % 2 == 0 ? TPosition{black, white} : TPosition{white, black};
 }
 
+// Beyond the reference's reach (13..16 empty squares, where the look-ahead sorts the moves and
+// the table's move is searched before the others are sorted), the solver against itself with a
+// table of one bucket, whose every store replaces an entry: the same score, and the best move
+// leads to a position whose score, solved on its own, is the same.
+TEST(EndgameSolver, DeeperPositionsAgreeWithATinyTable) {
+  TEndgameSolver large, tiny(1);
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    const int empties = 13 + int(seed % 4);
+    const TPosition position = RandomGamePosition(100 + seed, empties);
+    const TSolution solution = large.Solve(position);
+    EXPECT_EQ(tiny.Solve(position).Score, solution.Score) << seed;
+    const unsigned bit = solve::BitOfSquare(solution.Best);
+    if (solution.Best == PassSquare || solution.Best == TSquare{0}) continue;
+    const uint64_t flips = solve::Flips(bit, position.Mover, position.Opponent);
+    ASSERT_NE(flips, 0u) << seed;
+    const TPosition next{position.Opponent & ~flips, position.Mover | flips | solve::BitOf(bit)};
+    EXPECT_EQ(-large.Solve(next).Score, solution.Score) << seed;
+  }
+}
+
 // A stop flag set before the solve stops it at once, whatever the size of the position, and
 // the solver answers afterwards as a fresh one does.
 TEST(EndgameSolver, StopSetBeforeTheSolveThrows) {

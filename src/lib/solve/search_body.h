@@ -378,47 +378,61 @@ class TSearch {
     return key;
   }
 
-  // The moves in the order they are searched: the table's move first.
+  // The moves sorted by their keys.
   int SortedMoves(uint64_t own, uint64_t other, uint64_t moves, int empties, unsigned parity,
-                  unsigned tableMove, std::array<TMove, 32>& list) {
+                  std::array<TMove, 32>& list) {
     int count = 0;
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
       const uint64_t flips = Flips(bit, own, other);
-      const int key = bit == tableMove ? -ProbeInfinity * 32
-                                       : MoveKey(own, other, bit, flips, empties, parity);
-      Insert(list, count, {flips, bit, key});
+      Insert(list, count, {flips, bit, MoveKey(own, other, bit, flips, empties, parity)});
     }
     return count;
   }
 
-  // Principal variation search over the sorted moves: the first with the whole window, the
-  // others with a null window, searched again when they fall inside. Fail-soft.
-  int SearchMoves(uint64_t own, uint64_t other, int alpha, int beta, int empties,
-                  unsigned parity, const std::array<TMove, 32>& list, int count,
-                  unsigned& bestMove) {
-    int best = -NoScore;
-    for (int i = 0; i < count; ++i) {
-      const TMove& move = list[i];
-      const uint64_t nextOther = own | move.Flips | BitOf(move.Bit), nextOwn = other & ~move.Flips;
-      const unsigned nextParity = parity ^ QuadrantBit(move.Bit);
-      int value;
-      if (i == 0) {
+  // The best score so far and its move, in a principal variation search.
+  struct TBest {
+    int Score = -NoScore;  // no move searched yet
+    unsigned Move = 64;
+  };
+
+  // Searches one move and keeps it when it is the best so far; true on a cut-off. The first
+  // move gets the whole window, the others a null window first, searched again when they fall
+  // inside. Fail-soft.
+  bool SearchMove(uint64_t own, uint64_t other, int& alpha, int beta, int empties,
+                  unsigned parity, unsigned bit, uint64_t flips, TBest& best) {
+    const uint64_t nextOther = own | flips | BitOf(bit), nextOwn = other & ~flips;
+    const unsigned nextParity = parity ^ QuadrantBit(bit);
+    int value;
+    if (best.Score == -NoScore) {
+      value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
+    } else {
+      value = -Child(nextOwn, nextOther, -alpha - 1, -alpha, empties - 1, nextParity);
+      if (value > alpha && value < beta)
         value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
-      } else {
-        value = -Child(nextOwn, nextOther, -alpha - 1, -alpha, empties - 1, nextParity);
-        if (value > alpha && value < beta)
-          value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
-      }
-      if (value > best) {
-        best = value;
-        bestMove = move.Bit;
-        if (best > alpha) {
-          alpha = best;
-          if (alpha >= beta) break;
-        }
-      }
     }
+    if (value <= best.Score) return false;
+    best = {value, bit};
+    if (value > alpha) alpha = value;
+    return alpha >= beta;
+  }
+
+  // The table's move first, on its own: when it cuts off, the other moves are never sorted
+  // (their look-aheads are the dearest part of a node far from the end). Then the others.
+  TBest SearchMoves(uint64_t own, uint64_t other, uint64_t moves, int alpha, int beta,
+                    int empties, unsigned parity, unsigned tableMove) {
+    TBest best;
+    if (tableMove < 64 && (moves >> tableMove & 1)) {
+      if (SearchMove(own, other, alpha, beta, empties, parity, tableMove,
+                     Flips(tableMove, own, other), best))
+        return best;
+      moves &= ~BitOf(tableMove);
+    }
+    std::array<TMove, 32> list;
+    const int count = SortedMoves(own, other, moves, empties, parity, list);
+    for (int i = 0; i < count; ++i)
+      if (SearchMove(own, other, alpha, beta, empties, parity, list[i].Bit, list[i].Flips, best))
+        break;
     return best;
   }
 
@@ -442,15 +456,12 @@ class TSearch {
     }
     if (empties >= EtcFrom && !root && EnhancedCut(own, other, moves, empties, beta, bound))
       return bound;
-    std::array<TMove, 32> list;
-    const int count = SortedMoves(own, other, moves, empties, parity, tableMove, list);
-    unsigned bestMove = 64;
-    const int best = SearchMoves(own, other, alpha, beta, empties, parity, list, count, bestMove);
-    const int lower = best > alpha ? best : -64;
-    const int upper = best < beta ? best : 64;
-    if (empties >= TableFrom) Table.Store(own, other, empties, lower, upper, bestMove);
-    if (root) *bestBit = bestMove;
-    return best;
+    const TBest best = SearchMoves(own, other, moves, alpha, beta, empties, parity, tableMove);
+    const int lower = best.Score > alpha ? best.Score : -64;
+    const int upper = best.Score < beta ? best.Score : 64;
+    if (empties >= TableFrom) Table.Store(own, other, empties, lower, upper, best.Move);
+    if (root) *bestBit = best.Move;
+    return best.Score;
   }
 };
 
