@@ -1,6 +1,7 @@
 // The solve cache (solve_cache/solve_cache.h) opened on arbitrary bytes: a file that is not a
 // sound cache is a failure with a message, never a crash, and what a cache that opens gives is
-// always a score it may hold, for a position that can be.
+// always a score it may hold, for a position that can be (a score changed in place fails on its
+// row's seal, which the fuzzer cannot forge).
 //
 // Input layout: byte 0, flags: 1 open it read-only (else read-write); 2 also merge it into a new
 // cache (solve_cache/merge.h). The rest is the file. Checked for every input:

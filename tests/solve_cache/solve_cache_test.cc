@@ -62,6 +62,10 @@ TEST_F(SolveCacheTest, ScoresOutliveTheConnection) {
   EXPECT_EQ(cache.Find({0x1, 0x2}), 0);
   EXPECT_FALSE(cache.Find({0x2, 0x1}));
   EXPECT_EQ(cache.Count(), 2u);
+  // The seal is part of the file's meaning: caches made by other builds must agree.
+  EXPECT_EQ(SolveCacheSeal({1, 2}, 0), 7423842359926491824);
+  EXPECT_EQ(SolveCacheSeal({0x0000000810000000u, 0x0000001008000000u}, -64),
+            -2491748903908047363);
 }
 
 TEST_F(SolveCacheTest, RefusesScoresThatCannotBe) {
@@ -99,14 +103,19 @@ TEST_F(SolveCacheTest, FilesThatAreNoCacheAreRefused) {
   Fill("other-id.db", 1, 1);
   Sql("other-id.db", "PRAGMA application_id = 7");
   Fill("later.db", 1, 1);
-  Sql("later.db", "PRAGMA user_version = 2");
+  Sql("later.db", "PRAGMA user_version = 3");
   Fill("extra.db", 1, 1);
   Sql("extra.db", "CREATE TABLE notes(text)");
   Fill("changed.db", 1, 1);
   Sql("changed.db", "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
                     "'BETWEEN -64 AND 64', 'BETWEEN -99 AND 99')");
   Fill("overlap.db", 1, 1);
-  Sql("overlap.db", "INSERT INTO solved VALUES (3, 1, 0)");  // a square of both sides
+  Sql("overlap.db", "INSERT INTO solved VALUES (3, 1, 0, 0)");  // a square of both sides
+  // Values changed inside sound pages, as SQLite's checks let them be: the seal refuses them.
+  Fill("rescored.db", 3, 1);
+  Sql("rescored.db", "UPDATE solved SET score = score + 2");
+  Fill("moved.db", 3, 1);
+  Sql("moved.db", "UPDATE solved SET opponent = opponent + 16");
   const struct {
     const char* Name;
     TCacheAccess Access;
@@ -116,7 +125,7 @@ TEST_F(SolveCacheTest, FilesThatAreNoCacheAreRefused) {
       {"text.db", TCacheAccess::ReadWrite, "Not a solve cache: file is not a database"},
       {"foreign.db", TCacheAccess::ReadWrite, "Not a solve cache: the database's application id"},
       {"other-id.db", TCacheAccess::ReadWrite, "Not a solve cache: the database's application id is 7"},
-      {"later.db", TCacheAccess::ReadOnly, "A solve cache of version 2"},
+      {"later.db", TCacheAccess::ReadOnly, "A solve cache of version 3"},
       {"extra.db", TCacheAccess::ReadWrite, "Damaged: its tables"},
       {"changed.db", TCacheAccess::ReadWrite, "Damaged: its tables"},
       {"missing.db", TCacheAccess::ReadOnly, "Cannot open it"},
@@ -129,10 +138,32 @@ TEST_F(SolveCacheTest, FilesThatAreNoCacheAreRefused) {
       EXPECT_FALSE(message.empty());
     }
   }
-  // Opens (the schema holds), but the row is refused when read.
-  TSolveCache overlap(PathOf("overlap.db"), TCacheAccess::ReadOnly);
-  EXPECT_THROW(overlap.Find({3, 1}), RunFailure);
-  EXPECT_THROW(overlap.ForEach([](const TCacheKey&, int) {}), RunFailure);
+  // Open (the schema holds), but the row is refused when read, never taken for a score.
+  const struct {
+    const char* Name;
+    TCacheKey Key;
+    const char* Message;
+  } rows[] = {
+      {"overlap.db", {3, 1}, "Damaged: a score of 0"},
+      {"rescored.db", {3, uint64_t{3} << 32}, "Damaged: a row whose seal does not match"},
+      {"moved.db", {3, (uint64_t{3} << 32) + 16}, "Damaged: a row whose seal does not match"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TSolveCache cache(PathOf(row.Name), TCacheAccess::ReadOnly);
+    for (const bool scan : {false, true}) {
+      std::string message;
+      try {
+        if (scan)
+          cache.ForEach([&](const TCacheKey& key, int) { EXPECT_FALSE(key == row.Key); });
+        else
+          cache.Find(row.Key);
+      } catch (const RunFailure& failure) {
+        message = failure.Message;
+      }
+      EXPECT_EQ(message.substr(0, std::string(row.Message).size()), row.Message) << scan;
+    }
+  }
   // An empty file becomes a cache where it may be written, and is no cache to read.
   WriteFile("empty.db", "");
   EXPECT_EQ(OpenFailure("empty.db", TCacheAccess::ReadOnly), "Not a solve cache: an empty database");

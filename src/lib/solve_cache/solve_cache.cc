@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <functional>
 #include <vector>
 
 #include "io/failure.h"
@@ -14,13 +15,39 @@ namespace {
 // The one table. Keys are the two 64-bit words as SQLite's signed integers (the same bits).
 constexpr const char* SchemaSql =
     "CREATE TABLE solved(mover INTEGER NOT NULL, opponent INTEGER NOT NULL, score INTEGER NOT "
-    "NULL CHECK (score BETWEEN -64 AND 64 AND score % 2 = 0), PRIMARY KEY (mover, opponent)) "
+    "NULL CHECK (score BETWEEN -64 AND 64 AND score % 2 = 0), seal INTEGER NOT NULL, PRIMARY KEY "
+    "(mover, opponent)) "
     "WITHOUT ROWID";
 
 int64_t Stored(uint64_t word) { return std::bit_cast<int64_t>(word); }
 uint64_t Loaded(int64_t value) { return std::bit_cast<uint64_t>(value); }
 
 bool IsValidKey(const TCacheKey& key) { return (key.Mover & key.Opponent) == 0; }
+
+uint64_t Mixed(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+int64_t SolveCacheSeal(const TCacheKey& key, int score) {
+  const uint64_t scored = static_cast<uint64_t>(static_cast<int64_t>(score) + 64);
+  return Stored(Mixed(Mixed(Mixed(key.Mover ^ 0x57544843u) ^ key.Opponent) ^ scored));
+}
+
+namespace {
+
+// The score of a row read back, when its key, its score and its seal agree.
+int CheckedScore(const TCacheKey& key, int64_t score, int64_t seal,
+                 const std::function<void(const std::string&)>& fail) {
+  if (!IsValidKey(key) || score < -64 || score > 64 || !IsExactScore(static_cast<int>(score)))
+    fail("Damaged: a score of " + std::to_string(score));
+  if (seal != SolveCacheSeal(key, static_cast<int>(score)))
+    fail("Damaged: a row whose seal does not match its position and score");
+  return static_cast<int>(score);
+}
 
 }  // namespace
 
@@ -45,11 +72,12 @@ TSolveCache::TSolveCache(const std::string& path, TCacheAccess access) : Path_(p
     if (access == TCacheAccess::ReadWrite && sqlite3_db_readonly(Db_, "main") == 1)
       Fail("Access denied");
     Check(access);
-    if (sqlite3_prepare_v3(Db_, "SELECT score FROM solved WHERE mover = ?1 AND opponent = ?2", -1,
+    if (sqlite3_prepare_v3(Db_, "SELECT score, seal FROM solved WHERE mover = ?1 AND opponent = ?2", -1,
                            SQLITE_PREPARE_PERSISTENT, &Find_, nullptr) != SQLITE_OK ||
         (access == TCacheAccess::ReadWrite &&
          sqlite3_prepare_v3(Db_,
-                            "INSERT INTO solved(mover, opponent, score) VALUES (?1, ?2, ?3) "
+                            "INSERT INTO solved(mover, opponent, score, seal) VALUES (?1, ?2, ?3, "
+                            "?4) "
                             "ON CONFLICT DO NOTHING",
                             -1, SQLITE_PREPARE_PERSISTENT, &Insert_, nullptr) != SQLITE_OK))
       Fail(sqlite3_errmsg(Db_));
@@ -139,12 +167,14 @@ std::optional<int> TSolveCache::Find(const TCacheKey& key) {
   const int step = sqlite3_step(Find_);
   if (step == SQLITE_DONE) return std::nullopt;
   if (step != SQLITE_ROW) Fail(sqlite3_errmsg(Db_));
-  if (sqlite3_column_type(Find_, 0) != SQLITE_INTEGER) Fail("Damaged: a score that is no number");
-  const int64_t score = sqlite3_column_int64(Find_, 0);
-  if (!IsValidKey(key) || score < -64 || score > 64 || !IsExactScore(static_cast<int>(score)))
-    Fail("Damaged: a score of " + std::to_string(score));
+  if (sqlite3_column_type(Find_, 0) != SQLITE_INTEGER ||
+      sqlite3_column_type(Find_, 1) != SQLITE_INTEGER)
+    Fail("Damaged: a score that is no number");
+  const int score = CheckedScore(key, sqlite3_column_int64(Find_, 0),
+                                 sqlite3_column_int64(Find_, 1),
+                                 [&](const std::string& message) { Fail(message); });
   sqlite3_reset(Find_);
-  return static_cast<int>(score);
+  return score;
 }
 
 bool TSolveCache::Add(const TCacheKey& key, int score) {
@@ -161,6 +191,7 @@ bool TSolveCache::Add(const TCacheKey& key, int score) {
   sqlite3_bind_int64(Insert_, 1, Stored(key.Mover));
   sqlite3_bind_int64(Insert_, 2, Stored(key.Opponent));
   sqlite3_bind_int(Insert_, 3, score);
+  sqlite3_bind_int64(Insert_, 4, SolveCacheSeal(key, score));
   if (sqlite3_step(Insert_) != SQLITE_DONE) Fail(sqlite3_errmsg(Db_));
   sqlite3_reset(Insert_);
   const bool added = sqlite3_changes(Db_) > 0;
@@ -202,7 +233,7 @@ uint64_t TSolveCache::Count() {
 void TSolveCache::StartScan() {
   sqlite3_finalize(Scan_);
   Scan_ = nullptr;
-  if (sqlite3_prepare_v2(Db_, "SELECT mover, opponent, score FROM solved", -1, &Scan_, nullptr) !=
+  if (sqlite3_prepare_v2(Db_, "SELECT mover, opponent, score, seal FROM solved", -1, &Scan_, nullptr) !=
       SQLITE_OK)
     Fail(sqlite3_errmsg(Db_));
 }
@@ -215,14 +246,12 @@ bool TSolveCache::NextRow(TCacheKey& key, int& score) {
     return false;
   }
   if (step != SQLITE_ROW) Fail(sqlite3_errmsg(Db_));
-  for (int column = 0; column < 3; ++column)
+  for (int column = 0; column < 4; ++column)
     if (sqlite3_column_type(Scan_, column) != SQLITE_INTEGER) Fail("Damaged: a row that is no number");
   key.Mover = Loaded(sqlite3_column_int64(Scan_, 0));
   key.Opponent = Loaded(sqlite3_column_int64(Scan_, 1));
-  const int64_t value = sqlite3_column_int64(Scan_, 2);
-  if (!IsValidKey(key) || value < -64 || value > 64 || !IsExactScore(static_cast<int>(value)))
-    Fail("Damaged: a score of " + std::to_string(value));
-  score = static_cast<int>(value);
+  score = CheckedScore(key, sqlite3_column_int64(Scan_, 2), sqlite3_column_int64(Scan_, 3),
+                       [&](const std::string& message) { Fail(message); });
   return true;
 }
 

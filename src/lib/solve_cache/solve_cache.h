@@ -1,15 +1,16 @@
 // The solve cache: exact endgame scores that outlive a run, in an SQLite database.
 //
 // A row is a position (the discs of the side to move and of the other side, as two 64-bit words
-// in the bit order of the replay board: a1 = bit 0, h8 = bit 63) and the exact score for the side
-// to move after perfect play (empties to the winner: even, -64..64). A score depends on the
-// position alone, so one cache serves every depth and every archive.
+// in the bit order of the replay board: a1 = bit 0, h8 = bit 63), the exact score for the side
+// to move after perfect play (empties to the winner: even, -64..64) and a seal of the two
+// (SolveCacheSeal). A score depends on the position alone, so one cache serves every depth and
+// every archive.
 //
 // Opening checks the file before anything is read: its application id and schema version, the
 // exact schema, and SQLite's quick_check. A file that fails any of them (damaged, foreign, of a
 // later version) ends the run with a clear failure: a score is never read from it. A missing or
 // empty file becomes a new cache when it may be written. A score read back is checked again
-// (a valid position, an even score in range).
+// (a valid position, an even score in range, its seal).
 //
 // Scores added are written in batches, each one SQLite transaction: a run that is stopped at any
 // moment leaves the cache as of its last committed batch, and a run that fails commits what it
@@ -38,7 +39,7 @@ enum class TCacheAccess : uint8_t { ReadWrite, ReadOnly };
 
 // The application id ("WTHC") and the schema version that a cache file carries.
 inline constexpr int32_t SolveCacheApplicationId = 0x57544843;
-inline constexpr int32_t SolveCacheVersion = 1;
+inline constexpr int32_t SolveCacheVersion = 2;
 
 // Scores written per transaction at most, and the longest a solved score waits for its commit.
 inline constexpr uint64_t SolveCacheBatch = 4096;
@@ -98,6 +99,11 @@ class TSolveCache {
 
 // A score as a cache may hold it: even, -64..64.
 constexpr bool IsExactScore(int score) { return score >= -64 && score <= 64 && score % 2 == 0; }
+
+// The seal stored beside a score: a fixed 64-bit hash of the position and its score, the same in
+// every version of this schema, so that a value changed inside a sound page (which SQLite's
+// checks do not see) is refused when read rather than taken for a score.
+int64_t SolveCacheSeal(const TCacheKey& key, int score);
 
 // The place that failures of the cache `path` are reported under.
 std::string SolveCacheWhere(const std::string& path);
