@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "cli/usage_failure.h"
 #include "ggf/game_reading.h"
@@ -406,7 +408,7 @@ TEST_F(TheoreticalRun, ADiskFullInTheWindowIsMetWhereItIsWithoutIt) {
 // Starts `args` in the test's directory without waiting; its standard error into `errorFile`
 // there when one is named.
 pid_t Start(const std::string& dir, const std::vector<std::string>& args,
-            const char* errorFile = nullptr) {
+            const char* errorFile = nullptr, const char* outputFile = "/dev/null") {
   std::vector<char*> argv;
   std::vector<std::string> storage(args);
   for (std::string& arg : storage) argv.push_back(arg.data());
@@ -414,7 +416,7 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (errorFile)
     posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
@@ -528,15 +530,28 @@ TEST_F(TheoreticalRun, StoppedInTheMiddleOfASolveEndsAtOnceAndKeepsWhatItSolved)
   WriteFile("slow.ggf", slow);
   WriteFile("GGS_2002.wtb", "older database");
   WriteFile("GGS.JOU", "older player file");
+  // With one job the quick positions are solved as they are read, before the line of their
+  // input; three workers get as long as that took one thread, twice over, whatever the load.
+  std::chrono::steady_clock::duration quickTime{};
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(jobs);
     const std::string cache = "cache-"s + jobs + ".db";
+    const auto start = std::chrono::steady_clock::now();
     const pid_t run = Start(Dir(),
                             {WTHORIZE_BINARY, "--theoretical", "30", "--solve-cache", cache, "-j",
                              jobs, "quick.ggf", "slow.ggf"},
-                            "err.txt");
+                            "err.txt", "out.txt");
     ASSERT_GT(run, 0);
-    usleep(1000000);  // the quick positions solved, the run in the slow ones
+    if (quickTime == quickTime.zero()) {
+      for (int waited = 0; waited < 6000 && ReadFile("out.txt").find("(quick.ggf)") ==
+                                                 std::string::npos;
+           ++waited)
+        usleep(10000);
+      quickTime = std::chrono::steady_clock::now() - start;
+    } else {
+      std::this_thread::sleep_for(2 * quickTime);
+    }
+    usleep(200000);  // the run in the slow ones
     kill(run, SIGINT);
     const int status = WaitAtMost(run, 20);
     ASSERT_NE(status, -1) << "the run did not end after SIGINT";
@@ -555,7 +570,7 @@ TEST_F(TheoreticalRun, StoppedInTheMiddleOfASolveEndsAtOnceAndKeepsWhatItSolved)
   }
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GGS.JOU", "GGS_2002.wtb", "cache-1.db",
                                                  "cache-3.db", "err.txt", "games.ggf",
-                                                 "quick.ggf", "slow.ggf"}));
+                                                 "out.txt", "quick.ggf", "slow.ggf"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "io/gzip_parallel.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/failure.h"
@@ -29,7 +31,35 @@ constexpr size_t ReaderPieces = 4;
 constexpr unsigned MostWorkers = 6;
 
 struct TPiece {
-  std::unique_ptr<char[]> Bytes;
+  char* Bytes = nullptr;  // in the pieces' mapping
+  size_t Size = 0;
+};
+
+// The memory of all pieces, mapped in one and unmapped with the decoding: what one input held is
+// given back to the system before the next one's decoding grows in its turn, which the allocator
+// need not do with pieces freed on several threads. Pages are touched only as pieces are used.
+class TPieceMapping {
+ public:
+  TPieceMapping() = default;
+  TPieceMapping(size_t piece, size_t count) : Size(piece * count) {
+    void* at = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    Base = static_cast<char*>(at);
+  }
+  TPieceMapping(TPieceMapping&& other) noexcept
+      : Base(std::exchange(other.Base, nullptr)), Size(other.Size) {}
+  TPieceMapping& operator=(TPieceMapping&& other) noexcept {
+    std::swap(Base, other.Base);
+    std::swap(Size, other.Size);
+    return *this;
+  }
+  ~TPieceMapping() {
+    if (Base) munmap(Base, Size);
+  }
+  char* At(size_t offset) const { return Base + offset; }
+
+ private:
+  char* Base = nullptr;
   size_t Size = 0;
 };
 
@@ -112,14 +142,14 @@ class TGzipParallel final : public TDecodedSource {
       if (!part.Pieces.empty()) {
         TPiece& piece = part.Pieces.front();
         const size_t n = std::min(piece.Size - PieceAt, DecodedBlockSize - filled);
-        const char* from = piece.Bytes.get() + PieceAt;
+        const char* from = piece.Bytes + PieceAt;
         lock.unlock();  // the front piece is the reader's: the workers only add pieces behind it
         std::memcpy(Block.get() + filled, from, n);
         lock.lock();
         filled += n;
         PieceAt += n;
         if (PieceAt == piece.Size) {
-          FreePieces.push_back(std::move(piece.Bytes));
+          FreePieces.push_back(piece.Bytes);
           part.Pieces.pop_front();
           --PiecesHeld;
           PieceAt = 0;
@@ -166,7 +196,8 @@ class TGzipParallel final : public TDecodedSource {
   std::deque<TPart> Parts;  // of the checkpoints from PartsBase on
   size_t PartsBase = 0, ReaderPart = 0, NextPart = 0;
   size_t PiecesHeld = 0;
-  std::vector<std::unique_ptr<char[]>> FreePieces;
+  TPieceMapping Mapping;  // from the turn on
+  std::vector<char*> FreePieces;
   TGzipScanState ScanState = TGzipScanState::Going;
   uint64_t Confirmed = 0, ScanRaw = 0;
   bool Stop = false;
@@ -288,24 +319,21 @@ class TGzipParallel final : public TDecodedSource {
         });
         if (Stop) return false;
         ++PiecesHeld;
+        // Never empty (at most Pieces + ReaderPieces are held); were it, the part would fail and
+        // the plain decoding take over.
         if (!FreePieces.empty()) {
-          piece.Bytes = std::move(FreePieces.back());
+          piece.Bytes = FreePieces.back();
           FreePieces.pop_back();
         }
       }
       size_t produced = 0;
-      bool decoded = false;
-      try {
-        if (!piece.Bytes) piece.Bytes.reset(new char[Shape.Piece]);
-        decoded = decoding.Next(piece.Bytes.get(), Shape.Piece, produced);
-      } catch (const std::bad_alloc&) {
-        decoded = false;
-      }
+      const bool decoded =
+          piece.Bytes && decoding.Next(piece.Bytes, Shape.Piece, produced);
       std::lock_guard lock(Mutex);
       TPart& part = Parts[index - PartsBase];
       if (!decoded || produced == 0) {
         --PiecesHeld;
-        if (piece.Bytes) FreePieces.push_back(std::move(piece.Bytes));
+        if (piece.Bytes) FreePieces.push_back(piece.Bytes);
         part.Finished = true;
         part.Failed = !decoded;
         part.Crc = decoding.Crc();
@@ -352,6 +380,13 @@ class TGzipParallel final : public TDecodedSource {
       Ready.wait(lock, [this] { return ScanState != TGzipScanState::Going; });
     }
     try {
+      Mapping = TPieceMapping(Shape.Piece, Shape.Pieces + ReaderPieces);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (size_t i = 0; i < Shape.Pieces + ReaderPieces; ++i)
+      FreePieces.push_back(Mapping.At(i * Shape.Piece));
+    try {
       for (unsigned i = 0; i < Workers; ++i) Pool.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       if (Pool.empty()) return false;
@@ -365,6 +400,7 @@ class TGzipParallel final : public TDecodedSource {
     Members.clear();
     Parts.clear();
     FreePieces.clear();
+    Mapping = TPieceMapping();
     Block.reset();
   }
 

@@ -34,7 +34,7 @@ struct TGzipParallelShape {
   size_t Piece = size_t{256} << 10;
   // Held at once by all parts (the reader's part may have 4 more): the parts after the reader's
   // are decoded at once only as far as these hold them, so they set how many workers keep busy.
-  size_t Pieces = 48;
+  size_t Pieces = 64;
   size_t Windows = 96;
   size_t Checkpoints = 4096;
   bool TurnAwaitsScan = false;  // tests: the turn waits for the scan to end
