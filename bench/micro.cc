@@ -229,7 +229,7 @@ const TArchive& Archive() {
 // The whole conversion run over the archive in memory: both passes, both files, the report.
 void BM_RunConversion(benchmark::State& state) {
   const TArchive& archive = Archive();
-  const std::vector<TInput> inputs = {{"archive.ggf", archive.Bytes, {InputBlockSize}}};
+  const std::vector<TInput> inputs = {MemoryInput("archive.ggf", archive.Bytes, {InputBlockSize})};
   for (auto _ : state) {
     TMemorySink database, players;
     TConsoleCapture console;

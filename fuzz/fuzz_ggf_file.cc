@@ -67,7 +67,8 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
   TConsoleCapture console;
   TMemorySink database, playerFile;
   try {
-    RunConversion({TInput{std::string(FileName), bytes, cuts}}, {&database, &playerFile}, options);
+    RunConversion({MemoryInput(std::string(FileName), bytes, cuts)}, {&database, &playerFile},
+                  options);
     FUZZ_CHECK(outcome.PassesDone == 2);
   } catch (const RunFailure& failure) {
     outcome.Failure = failure;

@@ -536,7 +536,8 @@ TEST(ParallelRun, GeneratedArchivesInMemory) {
     TArchiveShape second = c.Shape;
     second.Seed += 100;
     const std::string other = Archive(second);
-    ExpectSameRuns({{"a.ggf", first, {}}, {"b.ggf", other, {4093, 1, 70000}}}, c.Options);
+    ExpectSameRuns({MemoryInput("a.ggf", first), MemoryInput("b.ggf", other, {4093, 1, 70000})},
+                   c.Options);
   }
 }
 
@@ -544,7 +545,7 @@ TEST(ParallelRun, AnUnreadableMoveEndsTheRunAtThatGame) {
   const std::string good = Archive({});
   for (uint64_t seed : {1, 2, 3}) {
     const std::string damaged = Damaged(Archive({}), seed);
-    ExpectSameRuns({{"a.ggf", good, {}}, {"b.ggf", damaged, {65536, 3}}});
+    ExpectSameRuns({MemoryInput("a.ggf", good), MemoryInput("b.ggf", damaged, {65536, 3})});
   }
 }
 
@@ -554,11 +555,11 @@ TEST(ParallelRun, AMoveDamagedAfterTheReadChangesNothing) {
   std::string text;
   TRunOptions options;
   options.Hooks.AfterAnalysisLines = [&] { Damage(text, 7); };
-  const std::vector<TInput> inputs = {{"a.ggf", good, {}}, {"b.ggf", std::string_view(), {}}};
+  const std::vector<TInput> inputs = {MemoryInput("a.ggf", good), MemoryInput("b.ggf", {})};
   auto convert = [&](unsigned jobs, bool damage) {
     text = Archive({});
     std::vector<TInput> run = inputs;
-    run[1].Text = text;  // damaged in place: the view stays valid
+    run[1].Memory->Bytes = text;  // damaged in place: the view stays valid
     return Convert(run, damage ? options : TRunOptions(), jobs);
   };
   const TRunOutcome expected = convert(1, false);
@@ -578,7 +579,7 @@ TEST_F(ParallelFileRun, FilesAndAFileThatCannotBeRead) {
   ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, {PathOf("missing.ggf"), {}, {}}});
   // A file whose read fails, after the other file was read: an archive that is none.
   WriteFile("c.ggf.gz", Archive({}));
-  const TInput damaged{PathOf("c.ggf.gz"), {}, {}, TCompression::Gzip};
+  const TInput damaged{PathOf("c.ggf.gz"), TCompression::Gzip, std::nullopt};
   ExpectSameRuns({{PathOf("b.ggf"), {}, {}}, damaged});
   EXPECT_NE(Convert({damaged}, {}, 8).Report.find("Not in gzip format"), std::string::npos);
 }

@@ -41,8 +41,7 @@ constexpr uint64_t GamesPerTick = 4096;
 void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead, size_t index,
                TParallelScan& scan) {
   const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
-  TInputStream stream =
-      input.Text ? MemoryInputStream(input.Name, *input.Text, input.Cuts) : ahead.Take(index);
+  TInputStream stream = input.Memory ? OpenMemorySource(input) : ahead.Take(index);
   if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
   // The player table's slots for the names of the games to come, asked for ahead (a hint).
   const TGameSink names = [&](const TGameRead& game) {
@@ -197,7 +196,7 @@ int32_t ReadInputs(TConversionState& state, const std::vector<TInput>& inputs,
   if (state.Progress) StartProgressPass(*state.Progress, "reading", 0);
   std::vector<TInputToRead> files;
   for (const TInput& input : inputs)
-    files.push_back({input.Name, input.Text ? TCompression::None : input.Compression});
+    files.push_back({input.Name, input.Memory ? TCompression::None : input.Compression});
   TInputsAhead ahead(std::move(files), ScanWhere, state.Options->Jobs);
   TParallelScan scan(state.Options->Jobs, state.Options->Hooks.BatchBytes);
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -344,12 +343,20 @@ bool IsInputFailure(const RunFailure& failure) {
   return failure.Kind == FailureKind::InputOutput && !failure.Input.empty();
 }
 
+TInput MemoryInput(std::string name, std::string_view bytes, std::vector<size_t> cuts) {
+  return {std::move(name), TCompression::None, TMemorySource{bytes, std::move(cuts)}};
+}
+
+TInputStream OpenMemorySource(const TInput& input) {
+  return MemoryInputStream(input.Name, input.Memory->Bytes, input.Memory->Cuts);
+}
+
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
   uint64_t total = 0;
   for (const TInput& input : inputs) {
     struct stat info;
-    if (input.Text)
-      total += input.Text->size();
+    if (input.Memory)
+      total += input.Memory->Bytes.size();
     else if (stat(input.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       total += static_cast<uint64_t>(info.st_size);
   }

@@ -28,6 +28,7 @@
 #include "io/decompress.h"
 #include "io/failure.h"
 #include "io/files.h"
+#include "io/input_stream.h"
 #include "run/progress.h"
 #include "run/stats.h"
 #include "run/theoretical.h"
@@ -36,13 +37,25 @@
 
 namespace wthorize {
 
-// One input: a file to open by its name, or bytes in memory reported under that name.
+// Bytes in memory that an input is read from instead of a file (tests, fuzz targets,
+// benchmarks), in blocks of the sizes in Cuts in turn, as MemoryInputStream reads them.
+struct TMemorySource {
+  std::string_view Bytes;  // must outlive the run
+  std::vector<size_t> Cuts;
+};
+
+// One input: a file to open by its name, or a memory source reported under that name.
 struct TInput {
   std::string Name;
-  std::optional<std::string_view> Text;  // set: read these bytes instead of the file
-  std::vector<size_t> Cuts;              // in memory: the sizes of the blocks they are read in
   TCompression Compression = TCompression::None;  // a file decoded as it is read
+  std::optional<TMemorySource> Memory;            // set: read from memory, no file opened
 };
+
+// An input read from memory: `bytes` reported as `name`, in blocks of `cuts`.
+TInput MemoryInput(std::string name, std::string_view bytes, std::vector<size_t> cuts = {});
+
+// The stream of an input read from memory (input.Memory set).
+TInputStream OpenMemorySource(const TInput& input);
 
 // The inputs of a run: listed once, after the "Analysing" line, and each read once.
 using TInputLister = std::function<std::vector<TInput>()>;

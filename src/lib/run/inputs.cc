@@ -113,7 +113,7 @@ std::vector<TInput> WithoutRepeatedFiles(
   std::vector<TInput> kept;
   for (TInput& input : inputs) {
     struct stat info;
-    if (!input.Text && stat(input.Name.c_str(), &info) == 0) {
+    if (!input.Memory && stat(input.Name.c_str(), &info) == 0) {
       const auto [at, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), input.Name);
       if (!added) {
         repeats.emplace_back(input.Name, at->second);

@@ -101,7 +101,7 @@ void RefuseInputsThatAreOutputs(const TCommandLine& line, const std::vector<TInp
     if (stat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) continue;
     const std::string replaced = RealPathOf(output);
     for (const TInput& input : inputs) {
-      if (input.Text || RealPathOf(input.Name) != replaced) continue;
+      if (input.Memory || RealPathOf(input.Name) != replaced) continue;
       throw RunFailure(FailureKind::InputOutput,
                        FileAction("the conversion run", "creating", output),
                        "It is the input " + Quoted(input.Name),

@@ -56,9 +56,8 @@ uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, TParallelS
     positions += AddPositionOf(state, stage, game);
   };
   try {
-    TInputStream stream = input.Text
-                              ? MemoryInputStream(input.Name, *input.Text, input.Cuts)
-                              : OpenInputStream(input.Name, ScanWhere, input.Compression);
+    TInputStream stream = input.Memory ? OpenMemorySource(input)
+                                       : OpenInputStream(input.Name, ScanWhere, input.Compression);
     if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
     scan.Scan(stream, sink);
     CloseInputStream(stream, ScanWhere);
