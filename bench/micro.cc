@@ -16,6 +16,7 @@
 #include "ggf/scan.h"
 #include "io/files.h"
 #include "io/input_stream.h"
+#include "io/memory_sink.h"
 #include "othello/board.h"
 #include "othello/replay_board.h"
 #include "run/conversion.h"
@@ -230,10 +231,10 @@ void BM_RunConversion(benchmark::State& state) {
   const TArchive& archive = Archive();
   const std::vector<TInput> inputs = {{"archive.ggf", archive.Bytes, {InputBlockSize}}};
   for (auto _ : state) {
-    std::string database, players;
+    TMemorySink database, players;
     TConsoleCapture console;
     RunConversion(inputs, {&database, &players});
-    benchmark::DoNotOptimize(database.data());
+    benchmark::DoNotOptimize(database.Bytes().data());
   }
   state.SetItemsProcessed(state.iterations() * archive.Games);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(archive.Bytes.size()));
@@ -246,16 +247,16 @@ BENCHMARK(BM_RunConversion)->Unit(benchmark::kMillisecond);
 void BM_ScanGgfInput(benchmark::State& state) {
   const TArchive& archive = Archive();
   const bool effects = state.range(0) != 0;
-  std::string database;
+  TMemorySink database;
   TConversionState run;
-  run.Database = MemoryOutputFile(&database);
+  run.Database = &database;
   const TGameSink take = [&](const TGameRead& game) { TakeGame(run, game); };
   TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
   ScanGgfInput(first, take);
   const TGameSink sink = effects ? take : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
-    database.clear();
+    database.Clear();
     console.Text.clear();
     TInputStream input = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
     benchmark::DoNotOptimize(ScanGgfInput(input, sink));

@@ -29,6 +29,7 @@
 #include "ggf/scan.h"
 #include "io/failure.h"
 #include "io/input_stream.h"
+#include "io/memory_sink.h"
 #include "reference.h"
 #include "run/conversion.h"
 #include "support/console_capture.h"
@@ -64,13 +65,15 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
     (analysis ? outcome.PlayersAfterAnalysis : outcome.PlayersAfterExport) = players.Count();
   };
   TConsoleCapture console;
+  TMemorySink database, playerFile;
   try {
-    RunConversion({TInput{std::string(FileName), bytes, cuts}},
-                  {&outcome.Database, &outcome.PlayerFile}, options);
+    RunConversion({TInput{std::string(FileName), bytes, cuts}}, {&database, &playerFile}, options);
     FUZZ_CHECK(outcome.PassesDone == 2);
   } catch (const RunFailure& failure) {
     outcome.Failure = failure;
   }
+  outcome.Database = database.Bytes();
+  outcome.PlayerFile = playerFile.Bytes();
   outcome.Console = console.Text;
   return outcome;
 }

@@ -19,6 +19,7 @@
 #include "ggf/scan.h"
 #include "io/console.h"
 #include "io/failure.h"
+#include "io/memory_sink.h"
 #include "othello/board.h"
 #include "run/conversion.h"
 #include "run/jobs.h"
@@ -486,11 +487,14 @@ TRunOutcome Convert(const std::vector<TInput>& inputs, TRunOptions options, unsi
   TRunOutcome outcome;
   options.Jobs = jobs;
   CaptureConsole(&outcome.Report);
+  TMemorySink database, players;
   try {
-    RunConversion(inputs, {&outcome.Database, &outcome.Players}, options);
+    RunConversion(inputs, {&database, &players}, options);
   } catch (const RunFailure& failure) {
     outcome.Report += FailureReport(failure);
   }
+  outcome.Database = database.Bytes();
+  outcome.Players = players.Bytes();
   CaptureConsole(nullptr);
   return outcome;
 }

@@ -12,6 +12,7 @@
 #include "io/failure.h"
 #include "io/files.h"
 #include "io/input_stream.h"
+#include "io/memory_sink.h"
 #include "run/conversion.h"
 #include "run_fixture.h"
 #include "support/console_capture.h"
@@ -25,12 +26,12 @@ using namespace std::string_literals;
 
 // A conversion whose database and console are in memory, with the run's effects of each game.
 struct MemoryConversion {
-  std::string Database;
+  TMemorySink Database;
   TConsoleCapture Console;
   TConversionState State;
   TInputRead Read;
   MemoryConversion() {
-    State.Database = MemoryOutputFile(&Database);
+    State.Database = &Database;
     State.Read = &Read;
   }
   bool Process(std::string_view text) {
@@ -50,15 +51,16 @@ TEST(ReadAndTakeGame, RegistersNamesAndWritesTheRecord) {
   const std::string resigned = "GM[Othello]PB[carol]PW[ALICE]TY[8]]B[f5]W[d6]";
   EXPECT_FALSE(run.Process(resigned));
   EXPECT_EQ(run.State.Players.Count(), 3);
-  EXPECT_EQ(run.Database, "");
+  EXPECT_EQ(run.Database.Bytes(), "");
   // The complete game is written, turned by the a8-h1 reflection so that d3 becomes f5; Alice
   // is ALICE of the game before, bob is new.
   EXPECT_TRUE(run.Process(complete));
-  EXPECT_EQ(Hex(run.Database.substr(0, 17)), "00 00 02 00 03 00 0D 0D "s + WipeoutRecordMoves);
-  EXPECT_EQ(run.Database.size(), 68u);
+  EXPECT_EQ(Hex(run.Database.Bytes().substr(0, 17)),
+            "00 00 02 00 03 00 0D 0D "s + WipeoutRecordMoves);
+  EXPECT_EQ(run.Database.Bytes().size(), 68u);
   EXPECT_TRUE(run.Process(complete));
   EXPECT_FALSE(run.Process(resigned));
-  EXPECT_EQ(run.Database.size(), 2 * 68u);
+  EXPECT_EQ(run.Database.Bytes().size(), 2 * 68u);
   EXPECT_EQ(run.State.Players.Count(), 4);
   EXPECT_EQ(run.Read.Unturned, 0);
   EXPECT_EQ(run.Console.Text, "");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@ using namespace std::string_literals;
 #include "io/ascii.h"
 #include "io/failure.h"
 #include "io/files.h"
+#include "io/memory_sink.h"
 #include "run_fixture.h"
 #include "wthor/game_database.h"
 #include "wthor/player_file.h"
@@ -28,10 +30,9 @@ namespace {
 using namespace wthorize;
 
 std::string PlayerFileBytes(const PlayerTable& table) {
-  std::string bytes;
-  TOutputFile file = MemoryOutputFile(&bytes);
+  TMemorySink file;
   WritePlayerRecords(file, table);
-  return bytes;
+  return file.Bytes();
 }
 
 TEST(PlayerTable, NamesCompareIgnoringCaseAndKeepTheFirstForm) {
@@ -213,35 +214,33 @@ TEST(PlayerFile, NamesBeyondTheNumberLimitAreLeftOutAndPlayZero) {
 }
 
 TEST(GameDatabase, HeaderBytes) {
-  std::string bytes;
-  TOutputFile file = MemoryOutputFile(&bytes);
+  TMemorySink file;
   WriteGameFileHeader(file, 0);
-  EXPECT_EQ(Hex(bytes), "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00");
-  bytes.clear();
+  EXPECT_EQ(Hex(file.Bytes()), "14 02 01 01 00 00 00 00 00 00 D2 07 08 00 01 00");
+  file.Clear();
   WriteGameFileHeader(file, 0x01020304);
-  EXPECT_EQ(Hex(bytes), "14 02 01 01 04 03 02 01 00 00 D2 07 08 00 01 00");
+  EXPECT_EQ(Hex(file.Bytes()), "14 02 01 01 04 03 02 01 00 00 D2 07 08 00 01 00");
   RewriteGameCount(file, 7);
-  EXPECT_EQ(Hex(bytes), "14 02 01 01 07 00 00 00 00 00 D2 07 08 00 01 00");
-  bytes.clear();
+  EXPECT_EQ(Hex(file.Bytes()), "14 02 01 01 07 00 00 00 00 00 D2 07 08 00 01 00");
+  file.Clear();
   WriteGameFileHeader(file, 1, 2003);  // the games' year, at offset 10
-  EXPECT_EQ(Hex(bytes), "14 02 01 01 01 00 00 00 00 00 D3 07 08 00 01 00");
+  EXPECT_EQ(Hex(file.Bytes()), "14 02 01 01 01 00 00 00 00 00 D3 07 08 00 01 00");
   EXPECT_EQ(GameDatabaseNameOf(2003), "GGS_2003.wtb");
   EXPECT_EQ(GameDatabaseNameOf(0), "GGS_0000.wtb");
   EXPECT_EQ(GameDatabaseNameOf(987), "GGS_0987.wtb");
 }
 
 TEST(TournamentFile, OneRecordWithTheNameAndItsZeroByte) {
-  std::string bytes;
-  TOutputFile file = MemoryOutputFile(&bytes);
+  TMemorySink file;
   WriteTournamentRecords(file, "GGS");
-  EXPECT_EQ(Hex(bytes),
+  EXPECT_EQ(Hex(file.Bytes()),
             "14 02 0C 14 00 00 00 00 01 00 00 00 00 00 00 00 "
             "47 47 53 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-  bytes.clear();
+  file.Clear();
   WriteTournamentRecords(file, std::string(30, 'n'));
   std::string kept(25, 'n');
   kept.push_back('\0');
-  EXPECT_EQ(bytes.substr(16), kept);
+  EXPECT_EQ(file.Bytes().substr(16), kept);
 }
 
 // A player file that a run wrote, with its names cut to 19 bytes, gives the same numbers when
@@ -325,23 +324,48 @@ TEST(GameDatabase, RecordBytes) {
   game.MoveCount = 3;
   game.Moves = {TSquare{56}, TSquare{64}, TSquare{33}, TSquare{99},
                 TSquare{99}};  // what normalisation leaves after the moves is not written
-  std::string bytes;
-  TOutputFile file = MemoryOutputFile(&bytes);
+  TMemorySink file;
   WriteGameRecord(file, game, 1, 2);
-  ASSERT_EQ(bytes.size(), 68u);
-  EXPECT_EQ(Hex(bytes.substr(0, 11)), "00 00 01 00 02 00 28 28 38 40 21");
-  EXPECT_EQ(bytes.substr(11), std::string(57, '\0'));
+  ASSERT_EQ(file.Bytes().size(), 68u);
+  EXPECT_EQ(Hex(file.Bytes().substr(0, 11)), "00 00 01 00 02 00 28 28 38 40 21");
+  EXPECT_EQ(file.Bytes().substr(11), std::string(57, '\0'));
 }
 
 TEST(GameDatabase, AFullGameAndLargeNumbers) {
   TGameInfo game;
   game.MoveCount = 60;
   for (int i = 0; i < 60; ++i) game.Moves[static_cast<size_t>(i)] = TSquare(11 + i);
-  std::string bytes;
-  TOutputFile file = MemoryOutputFile(&bytes);
+  TMemorySink file;
   WriteGameRecord(file, game, 0x1234, 0xFFFE);
-  EXPECT_EQ(Hex(bytes.substr(0, 6)), "00 00 34 12 FE FF");
-  EXPECT_EQ(static_cast<uint8_t>(bytes[67]), 70);
+  EXPECT_EQ(Hex(file.Bytes().substr(0, 6)), "00 00 34 12 FE FF");
+  EXPECT_EQ(static_cast<uint8_t>(file.Bytes()[67]), 70);
+}
+
+// The file and memory take the same bytes: records that cross both sinks' block sizes, a flush
+// between two blocks, the count rewritten at the end.
+class ByteSinkTest : public TempDirTest {};
+
+TEST_F(ByteSinkTest, TheFileAndMemoryHoldTheSameDatabase) {
+  TOutputFile file = CreateOutputFile(PathOf("GGS_2002.wtb"), "test");
+  TMemorySink memory;
+  constexpr int32_t Games = 20000;  // 1.3 MiB: past one block of the file, many of memory
+  for (TByteSink* sink : std::initializer_list<TByteSink*>{&file, &memory}) {
+    WriteGameFileHeader(*sink, 0);
+    TGameInfo game;
+    game.MoveCount = 60;
+    for (int32_t k = 0; k < Games; ++k) {
+      game.BlackDiscs = static_cast<uint8_t>(k % 65);
+      for (size_t i = 0; i < 60; ++i) game.Moves[i] = TSquare(11 + (k + static_cast<int>(i)) % 78);
+      WriteGameRecord(*sink, game, static_cast<uint16_t>(k), static_cast<uint16_t>(k >> 3));
+      if (k == Games / 3) FlushGameRecords(*sink);
+    }
+    RewriteGameCount(*sink, Games);
+  }
+  CloseOutputFile(file, "test");
+  const std::string bytes = ReadFile("GGS_2002.wtb");
+  ASSERT_EQ(bytes.size(), HeaderSize + GameRecordSize * size_t{Games});
+  EXPECT_EQ(Hex(bytes.substr(4, 4)), "20 4E 00 00");
+  EXPECT_TRUE(bytes == memory.Bytes());
 }
 
 class FullDiskTest : public TempDirTest {};

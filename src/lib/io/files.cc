@@ -96,7 +96,7 @@ std::string RandomLetters() {
 
 // One write(2) of all `size` bytes: a short write counts as a full disk, since a regular file
 // takes a whole block or reports why not.
-void WriteOnce(TOutputFile& file, const char* data, size_t size, std::string_view where) {
+void WriteOnce(const TOutputFile& file, const char* data, size_t size, std::string_view where) {
   ssize_t n;
   do n = write(file.Fd.Get(), data, size);
   while (n < 0 && errno == EINTR);
@@ -130,10 +130,9 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : Fd(std::move(other.Fd)),
+    : TByteSink(std::move(other)),
+      Fd(std::move(other.Fd)),
       Name(std::move(other.Name)),
-      Memory(other.Memory),
-      Pending(std::move(other.Pending)),
       Temporary(std::exchange(other.Temporary, {})),
       Target(std::move(other.Target)),
       Where(std::move(other.Where)) {}
@@ -141,10 +140,9 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
 TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
   if (this != &other) {
     AbandonOutput(*this);
+    TByteSink::operator=(std::move(other));
     Fd = std::move(other.Fd);
     Name = std::move(other.Name);
-    Memory = other.Memory;
-    Pending = std::move(other.Pending);
     Temporary = std::exchange(other.Temporary, {});
     Target = std::move(other.Target);
     Where = std::move(other.Where);
@@ -204,58 +202,22 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
   return file;
 }
 
-TOutputFile MemoryOutputFile(std::string* memory) {
-  TOutputFile file;
-  file.Name = "(memory)";
-  file.Memory = memory;
-  return file;
+void TOutputFile::WriteOut(const char* data, size_t size, std::string_view where) {
+  WriteOnce(*this, data, size, where);
 }
 
-void WriteBlock(TOutputFile& file, const void* data, size_t size, std::string_view where) {
-  if (file.Memory) {
-    file.Memory->append(static_cast<const char*>(data), size);
-    return;
-  }
-  WriteOnce(file, static_cast<const char*>(data), size, where);
-}
-
-void AppendBlock(TOutputFile& file, const void* data, size_t size, std::string_view where) {
-  if (file.Memory) {
-    file.Memory->append(static_cast<const char*>(data), size);
-    return;
-  }
-  if (file.Pending.capacity() < OutputBlockSize) file.Pending.reserve(OutputBlockSize);
-  file.Pending.append(static_cast<const char*>(data), size);
-  if (file.Pending.size() >= OutputBlockSize) FlushOutputFile(file, where);
-}
-
-void FlushOutputFile(TOutputFile& file, std::string_view where) {
-  if (file.Pending.empty()) return;
-  // Cleared first: after a failed write nothing of it is tried again by a later flush.
-  std::string pending;
-  pending.swap(file.Pending);
-  WriteOnce(file, pending.data(), pending.size(), where);
-  pending.clear();
-  file.Pending.swap(pending);
-}
-
-void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t size,
-                  std::string_view where) {
-  if (file.Memory) {
-    if (file.Memory->size() < offset + size) file.Memory->resize(offset + size);
-    std::memcpy(file.Memory->data() + offset, data, size);
-    return;
-  }
+void TOutputFile::WriteOutAt(uint64_t offset, const char* data, size_t size,
+                             std::string_view where) {
   ssize_t n;
-  do n = pwrite(file.Fd.Get(), data, size, static_cast<off_t>(offset));
+  do n = pwrite(Fd.Get(), data, size, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
-  if (n < 0) FailFileCall(where, "writing", file.Name);
-  if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
+  if (n < 0) FailFileCall(where, "writing", Name);
+  if (static_cast<size_t>(n) != size) FailFile(where, "writing", Name, ENOSPC);
 }
 
 void CloseOutputFile(TOutputFile& file, std::string_view where) {
-  if (file.Memory || !file.Fd.IsOpen()) return;
-  FlushOutputFile(file, where);
+  if (!file.Fd.IsOpen()) return;
+  file.Flush(where);
   if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name);
 }
 

@@ -2,7 +2,8 @@
 //
 // Every call tests its outcome at once and throws RunFailure on failure (io/failure.h); `where`
 // names the operation for the report, and reports name a file by the name the run gave it.
-// WriteBlock is one write(2); AppendBlock gathers blocks up to OutputBlockSize before it writes.
+// An output file is a byte sink (io/byte_sink.h): Write is one write(2), Append gathers blocks
+// up to OutputBlockSize before it writes, WriteAt is one positioned write.
 // Both file types own their descriptor: a file that is still open when it is destroyed (a
 // failure unwinding the run) is closed without a report, so that the first failure stays the
 // one reported; a close whose failure matters is made explicitly.
@@ -19,25 +20,29 @@
 #include <string>
 #include <string_view>
 
+#include "io/byte_sink.h"
 #include "io/unique_fd.h"
 
 namespace wthorize {
 
 inline constexpr size_t OutputBlockSize = size_t{1} << 20;
 
-struct TOutputFile {
+struct TOutputFile final : TByteSink {
   TUniqueFd Fd;
-  std::string Name;               // as reported
-  std::string* Memory = nullptr;  // when set, blocks are appended here instead (tests, fuzzing)
-  std::string Pending;            // blocks gathered by AppendBlock, not written yet
-  std::string Temporary;          // the temporary file of an uncommitted replacement
-  std::string Target;             // the path the replacement is renamed to
-  std::string Where;              // where a failure of its commit is reported
+  std::string Name;       // as reported
+  std::string Temporary;  // the temporary file of an uncommitted replacement
+  std::string Target;     // the path the replacement is renamed to
+  std::string Where;      // where a failure of its commit is reported
 
-  TOutputFile() = default;
+  TOutputFile() : TByteSink(OutputBlockSize) {}
   TOutputFile(TOutputFile&& other) noexcept;
   TOutputFile& operator=(TOutputFile&& other) noexcept;
-  ~TOutputFile();
+  ~TOutputFile() override;
+
+ private:
+  // A short write counts as a full disk.
+  void WriteOut(const char* data, size_t size, std::string_view where) override;
+  void WriteOutAt(uint64_t offset, const char* data, size_t size, std::string_view where) override;
 };
 
 struct TInputFile {
@@ -77,23 +82,6 @@ std::string DirectoryOf(const std::string& path);
 // mode 0600; the replaced file's owner and mode are given to it when it is committed. A failure
 // of its commit is reported under `where`.
 TOutputFile CreateReplacement(std::string_view name, std::string_view where);
-
-// An output file whose blocks land in *memory; never fails.
-TOutputFile MemoryOutputFile(std::string* memory);
-
-// Appends `size` bytes as one write; a short write counts as a full disk.
-void WriteBlock(TOutputFile& file, const void* data, size_t size, std::string_view where);
-
-// Gathers `size` bytes and writes the gathered blocks once they reach OutputBlockSize.
-void AppendBlock(TOutputFile& file, const void* data, size_t size, std::string_view where);
-
-// Writes what AppendBlock gathered, as one write.
-void FlushOutputFile(TOutputFile& file, std::string_view where);
-
-// Overwrites `size` bytes at `offset`, one positioned write; the end of the file stays. Nothing
-// may be pending.
-void WriteBlockAt(TOutputFile& file, uint64_t offset, const void* data, size_t size,
-                  std::string_view where);
 
 // Writes what is pending, closes and reports a failed close.
 void CloseOutputFile(TOutputFile& file, std::string_view where);

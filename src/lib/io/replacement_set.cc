@@ -431,13 +431,12 @@ TJournalEntry CompleteReplacement(TOutputFile& file) {
   return {AbsolutePathOf(file.Temporary), AbsolutePathOf(file.Target), info.st_dev, info.st_ino};
 }
 
-// Step 1 for every file: an output in memory or written in place is flushed (and closed), and
-// takes no further part; a replacement is completed.
+// Step 1 for every file: an output written in place is flushed and closed, and takes no further
+// part; a replacement is completed.
 TCommitSet CompleteFiles(const std::vector<TOutputFile*>& files) {
   TCommitSet set;
   for (TOutputFile* file : files) {
-    if (file->Memory) continue;
-    FlushOutputFile(*file, file->Where);
+    file->Flush(file->Where);
     if (file->Temporary.empty()) {
       CloseOutputFile(*file, file->Where);
       continue;

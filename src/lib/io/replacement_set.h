@@ -49,8 +49,8 @@ struct TPreparedOutputs {
 // left. Failures are thrown at `where`.
 TPreparedOutputs PrepareOutputs(const std::vector<std::string>& names, std::string_view where);
 
-// Commits `files` together (above); an output in memory or written in place is flushed and
-// closed first. A failure is reported at the failing file's Where.
+// Commits `files` together (above); an output written in place is flushed and closed first. A
+// failure is reported at the failing file's Where.
 void CommitReplacements(const std::vector<TOutputFile*>& files);
 
 }  // namespace wthorize

@@ -54,8 +54,8 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
 }
 
 // The file the records of the one database go to (without ByYear): the database, or its spool.
-TOutputFile& OneDatabaseRecordsFile(TConversionState& state) {
-  return state.Spooled ? state.Spool : state.Database;
+TByteSink& OneDatabaseRecordsFile(TConversionState& state) {
+  return state.Spooled ? state.Spool : *state.Database;
 }
 
 uint16_t HeaderYear(const TRunOptions& options) { return options.Year.value_or(DefaultGamesYear); }
@@ -109,7 +109,7 @@ void GuardedWrite(TConversionState& state, Write&& write) {
 // Whether the database must gather its records in a spool: a file written in place that cannot
 // be rewritten at its start (a FIFO). Makes the spool.
 void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
-  if (database.Memory || lseek(database.Fd.Get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
+  if (lseek(database.Fd.Get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
   const char* directory = std::getenv("TMPDIR");
   const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
   if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
@@ -119,7 +119,7 @@ void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
 }
 
 // At the end: the count into the header, or the header and the spooled records written.
-void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int32_t count,
+void FinishDatabase(TByteSink& database, TOutputFile& spool, bool spooled, int32_t count,
                     uint16_t gamesYear, uint8_t depth) {
   if (!spooled) return RewriteGameCount(database, count);
   FlushGameRecords(spool);
@@ -129,16 +129,16 @@ void FinishDatabase(TOutputFile& database, TOutputFile& spool, bool spooled, int
     ssize_t n;
     do n = pread(spool.Fd.Get(), block.get(), OutputBlockSize, at);
     while (n < 0 && errno == EINTR);
-    if (n < 0) FailIoCall(Where, "reading back the records of", database.Name);
+    if (n < 0) FailIoCall(Where, "reading back the records of", spool.Name);
     if (n == 0) return;
-    AppendBlock(database, block.get(), static_cast<size_t>(n), Where);
+    database.Append(block.get(), static_cast<size_t>(n), Where);
     at += n;
   }
 }
 
 // ByYear: the database of the year of a complete game, made with its header when its first
 // game is met.
-TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
+TByteSink& YearRecordsFile(TConversionState& state, const TGameRead& game) {
   const uint16_t year = YearOfGame(state, game);
   const auto [at, added] = state.YearDatabases.try_emplace(year);
   TYearDatabase& database = at->second;
@@ -153,7 +153,7 @@ TOutputFile& YearRecordsFile(TConversionState& state, const TGameRead& game) {
 
 // The file that takes the record of a complete game (the one database, on the path of every
 // game, apart from the databases by year).
-inline TOutputFile& GameRecordsFile(TConversionState& state, const TGameRead& game) {
+inline TByteSink& GameRecordsFile(TConversionState& state, const TGameRead& game) {
   if (state.Options && state.Options->ByYear) [[unlikely]]
     return YearRecordsFile(state, game);
   return OneDatabaseRecordsFile(state);
@@ -172,12 +172,13 @@ void WriteOverflowWarning(const PlayerTable& players, int32_t beyond, const std:
 // input whose records filled it. With the solving the records are still in its window: the
 // flush is its step after them, of the files there are now, as met at the input's end.
 void FlushInputRecords(TConversionState& state) {
-  std::vector<TOutputFile*> files{&OneDatabaseRecordsFile(state)};
+  std::vector<TByteSink*> files;
+  if (state.Database) files.push_back(&OneDatabaseRecordsFile(state));  // none with ByYear
   for (auto& [year, database] : state.YearDatabases)
     files.push_back(database.Spooled ? &database.Spool : &database.File);
   const auto flush = [&state, files, origin = CurrentOrigin(state)] {
     GuardedWriteAt(state, origin, [&] {
-      for (TOutputFile* file : files) FlushGameRecords(*file);
+      for (TByteSink* file : files) FlushGameRecords(*file);
     });
   };
   if (state.Solving)
@@ -301,7 +302,7 @@ TPlayerNumbers RegisterNames(PlayerTable& players, const TGameRead& game) {
 // goes to is chosen now, in input order.
 void WriteScoredRecord(TConversionState& state, const TGameRead& game, TPlayerNumbers numbers) {
   const TRunOptions& options = *state.Options;
-  TOutputFile* file = nullptr;
+  TByteSink* file = nullptr;
   GuardedWrite(state, [&] { file = &GameRecordsFile(state, game); });
   if (!file) return;
   TWthorGameRecord record = EncodeGameRecord(RecordedGame(game), numbers.Black, numbers.White);
@@ -416,10 +417,11 @@ TPreparedOutputs LockOutputs(const TRunOptions& options, const TOutputs& outputs
 // has been read), or the spool that gathers the records of a database that cannot be rewritten.
 void StartDatabase(TConversionState& state) {
   const TRunOptions& options = *state.Options;
-  SpoolWhenNeeded(state.Database, state.Spool, state.Spooled);
+  if (state.Database == &state.DatabaseFile)
+    SpoolWhenNeeded(state.DatabaseFile, state.Spool, state.Spooled);
   if (!state.Spooled)
     GuardedWrite(state, [&] {
-      WriteGameFileHeader(state.Database, 0, HeaderYear(options), HeaderDepth(options));
+      WriteGameFileHeader(*state.Database, 0, HeaderYear(options), HeaderDepth(options));
     });
 }
 
@@ -428,10 +430,10 @@ std::vector<TOutputFile*> FinishDatabases(TConversionState& state, int32_t expor
   const TRunOptions& options = *state.Options;
   std::vector<TOutputFile*> databases;
   if (!options.ByYear) {
-    FinishDatabase(state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
+    FinishDatabase(*state.Database, state.Spool, state.Spooled, exported, HeaderYear(options),
                    HeaderDepth(options));
-    FlushGameRecords(state.Database);
-    databases.push_back(&state.Database);
+    FlushGameRecords(*state.Database);
+    if (state.Database == &state.DatabaseFile) databases.push_back(&state.DatabaseFile);
     return databases;
   }
   for (auto& [year, database] : state.YearDatabases) {
@@ -454,25 +456,21 @@ int32_t WritePlayerFileAndCommit(TConversionState& state, const TOutputs& output
   const TRunOptions& options = *state.Options;
   const std::string playersName = PlayersName(options);
   TOutputFile playerFile;
-  if (outputs.Players) {
-    playerFile = MemoryOutputFile(outputs.Players);
-    WritePlayerRecords(playerFile, state.Players);
-  } else {
+  if (outputs.Players)
+    WritePlayerRecords(*outputs.Players, state.Players);
+  else
     playerFile = WritePlayerFile(state.Players, playersName);
-  }
   TOutputFile tournamentFile;
   if (options.Tournament) {
-    if (outputs.Tournament) {
-      tournamentFile = MemoryOutputFile(outputs.Tournament);
-      WriteTournamentRecords(tournamentFile, *options.Tournament);
-    } else {
+    if (outputs.Tournament)
+      WriteTournamentRecords(*outputs.Tournament, *options.Tournament);
+    else
       tournamentFile = WriteTournamentFile(*options.Tournament, TournamentFileName);
-    }
   }
   const int32_t beyond = state.Players.BeyondLimit();
   if (beyond > 0) WriteOverflowWarning(state.Players, beyond, playersName);
-  if (options.Tournament) committed.push_back(&tournamentFile);
-  committed.push_back(&playerFile);
+  if (options.Tournament && !outputs.Tournament) committed.push_back(&tournamentFile);
+  if (!outputs.Players) committed.push_back(&playerFile);
   CommitReplacements(committed);
   return beyond;
 }
@@ -482,7 +480,7 @@ void StartSolving(TConversionState& state, std::optional<TSolvingStage>& solving
                   TSolveCache* cache, TProgress& progress) {
   solving.emplace(
       state.Options->Jobs, cache, state.Progress,
-      [&state](const TWthorGameRecord& record, TOutputFile& file, const TRecordOrigin& origin) {
+      [&state](const TWthorGameRecord& record, TByteSink& file, const TRecordOrigin& origin) {
         GuardedWriteAt(state, origin, [&] { AppendGameRecord(file, record); });
       });
   state.Solving = &*solving;
@@ -529,9 +527,10 @@ TRunResult RunConversion(const TInputLister& list, const TOutputs& outputs,
                       ? PlayerTable::Loaded(*options.InitialPlayers, options.Hooks.PlayerLimit)
                       : PlayerTable(options.Hooks.PlayerLimit);
   const TPreparedOutputs prepared = LockOutputs(options, outputs);
-  if (!options.ByYear)
-    state.Database = outputs.Database ? MemoryOutputFile(outputs.Database)
-                                      : CreateReplacement(DatabaseName(options), Where);
+  if (!options.ByYear) {
+    if (!outputs.Database) state.DatabaseFile = CreateReplacement(DatabaseName(options), Where);
+    state.Database = outputs.Database ? outputs.Database : &state.DatabaseFile;
+  }
   ConsoleLine("Analysing GGS databases (8x8 standard)");
   const std::vector<TInput> inputs = list();
   TProgress progress;

@@ -24,6 +24,7 @@
 
 #include "ggf/game_reading.h"
 #include "ggf/parallel_scan.h"
+#include "io/byte_sink.h"
 #include "io/decompress.h"
 #include "io/failure.h"
 #include "io/files.h"
@@ -46,13 +47,14 @@ struct TInput {
 // The inputs of a run: listed once, after the "Analysing" line, and each read once.
 using TInputLister = std::function<std::vector<TInput>()>;
 
-// Where the two outputs go: "GGS_2002.wtb" and "GGS.JOU" in the working directory, written under
-// temporary names and renamed into place only when the whole run succeeded; or, where a string
-// is given, into it.
+// Where the outputs go: "GGS_2002.wtb" and "GGS.JOU" in the working directory, written under
+// temporary names and renamed into place only when the whole run succeeded; or, where a sink is
+// given (a test's or a fuzz target's TMemorySink, io/memory_sink.h), into it, flushed when the
+// run returns, and never committed.
 struct TOutputs {
-  std::string* Database = nullptr;
-  std::string* Players = nullptr;
-  std::string* Tournament = nullptr;  // with TRunOptions::Tournament
+  TByteSink* Database = nullptr;  // not with TRunOptions::ByYear
+  TByteSink* Players = nullptr;
+  TByteSink* Tournament = nullptr;  // with TRunOptions::Tournament
 };
 
 // The two sections of the report: the analysis lines of the inputs, then the export lines.
@@ -121,7 +123,10 @@ struct TYearDatabase {
 // What the run holds for its whole length, and what each game's effects change.
 struct TConversionState {
   PlayerTable Players;   // "???" first, then every name met
-  TOutputFile Database;  // "GGS_2002.wtb", open from the start of the run to its end
+  // "GGS_2002.wtb", open from the start of the run to its end: DatabaseFile, or the sink that
+  // TOutputs gave.
+  TByteSink* Database = nullptr;
+  TOutputFile DatabaseFile;
   std::map<uint16_t, TYearDatabase> YearDatabases;  // ByYear: the databases, by year
   TGameTextSet SeenTexts;                           // Unique: the texts of the complete games met
   const TRunOptions* Options = nullptr;
@@ -131,8 +136,8 @@ struct TConversionState {
   std::string InputName;       // the input being read
   TSolvingStage* Solving = nullptr;  // with theoretical scores: where complete games' records wait
   size_t InputIndex = 0;       // the index of the input being read
-  // The records go to Database, or, when it cannot be rewritten in place (a FIFO), to Spool, an
-  // unnamed temporary file copied behind the header at the end.
+  // The records go to Database, or, when DatabaseFile cannot be rewritten in place (a FIFO), to
+  // Spool, an unnamed temporary file copied behind the header at the end.
   TOutputFile Spool;
   bool Spooled = false;
   // A failure to write the database met during the read: nothing more is written, and it is

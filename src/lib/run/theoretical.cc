@@ -44,9 +44,8 @@ void TSolvingStage::StopWorkers() noexcept {
   Workers_.clear();
 }
 
-void TSolvingStage::AddRecord(const TWthorGameRecord& record, TOutputFile* file,
-                              const TRecordOrigin& origin, const TPosition& position,
-                              TSide mover) {
+void TSolvingStage::AddRecord(const TWthorGameRecord& record, TByteSink* file,
+                              const TRecordOrigin& origin, const TPosition& position, TSide mover) {
   TPending pending;
   pending.Record = record;
   pending.File = file;
@@ -55,7 +54,7 @@ void TSolvingStage::AddRecord(const TWthorGameRecord& record, TOutputFile* file,
   Add(std::move(pending), position);
 }
 
-void TSolvingStage::AddReady(const TWthorGameRecord& record, TOutputFile* file,
+void TSolvingStage::AddReady(const TWthorGameRecord& record, TByteSink* file,
                              const TRecordOrigin& origin) {
   TPending pending;
   pending.Record = record;

@@ -64,7 +64,7 @@ class TSolvingStage {
  public:
   // Writes a record into the file it was given for; `origin` is what it was given with.
   using TRecordSink =
-      std::function<void(const TWthorGameRecord&, TOutputFile&, const TRecordOrigin&)>;
+      std::function<void(const TWthorGameRecord&, TByteSink&, const TRecordOrigin&)>;
   using TStep = std::function<void()>;
 
   // `cache` and `progress` may be null; `write` receives the records in order.
@@ -75,10 +75,10 @@ class TSolvingStage {
 
   // A record whose theoretical score byte is Black's score after perfect play from `position`
   // (the side to move being `mover`).
-  void AddRecord(const TWthorGameRecord& record, TOutputFile* file, const TRecordOrigin& origin,
+  void AddRecord(const TWthorGameRecord& record, TByteSink* file, const TRecordOrigin& origin,
                  const TPosition& position, TSide mover);
   // A record that is complete as it is; it still waits for the records before it.
-  void AddReady(const TWthorGameRecord& record, TOutputFile* file, const TRecordOrigin& origin);
+  void AddReady(const TWthorGameRecord& record, TByteSink* file, const TRecordOrigin& origin);
   // A position to solve and keep in the cache, with no record.
   void AddPosition(const TPosition& position);
   // `step` runs on the calling thread once everything added before it has left the window.
@@ -98,7 +98,7 @@ class TSolvingStage {
   };
   struct TPending {
     std::optional<TWthorGameRecord> Record;
-    TOutputFile* File = nullptr;  // where Record goes
+    TByteSink* File = nullptr;  // where Record goes
     TRecordOrigin Origin;
     TStep Step;
     std::shared_ptr<TTask> Task;  // none: ready as it is

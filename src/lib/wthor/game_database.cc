@@ -16,21 +16,20 @@ std::string GameDatabaseNameOf(uint16_t year) {
   return "GGS_" + std::string(4 - digits.size(), '0') + digits + ".wtb";
 }
 
-void WriteGameFileHeader(TOutputFile& database, int32_t count, uint16_t gamesYear,
-                         uint8_t depth) {
+void WriteGameFileHeader(TByteSink& database, int32_t count, uint16_t gamesYear, uint8_t depth) {
   TWthorHeader header = GameDatabaseHeader(static_cast<uint32_t>(count), gamesYear);
   header.Depth = depth;
   const THeaderBytes bytes = EncodeHeader(header);
-  WriteBlock(database, bytes.data(), bytes.size(), HeaderWhere);
+  database.Write(bytes.data(), bytes.size(), HeaderWhere);
 }
 
-void FlushGameRecords(TOutputFile& database) { FlushOutputFile(database, RecordWhere); }
+void FlushGameRecords(TByteSink& database) { database.Flush(RecordWhere); }
 
-void RewriteGameCount(TOutputFile& database, int32_t count) {
+void RewriteGameCount(TByteSink& database, int32_t count) {
   FlushGameRecords(database);
   uint8_t bytes[4];
   PutU32(bytes, static_cast<uint32_t>(count));
-  WriteBlockAt(database, HeaderGameCount, bytes, sizeof bytes, CountWhere);
+  database.WriteAt(HeaderGameCount, bytes, sizeof bytes, CountWhere);
 }
 
 TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
@@ -45,13 +44,13 @@ TWthorGameRecord EncodeGameRecord(const TGameInfo& game, uint16_t blackNumber,
   return record;
 }
 
-void WriteGameRecord(TOutputFile& database, const TGameInfo& game, uint16_t blackNumber,
+void WriteGameRecord(TByteSink& database, const TGameInfo& game, uint16_t blackNumber,
                      uint16_t whiteNumber) {
   AppendGameRecord(database, EncodeGameRecord(game, blackNumber, whiteNumber));
 }
 
-void AppendGameRecord(TOutputFile& database, const TWthorGameRecord& record) {
-  AppendBlock(database, record.data(), record.size(), RecordWhere);
+void AppendGameRecord(TByteSink& database, const TWthorGameRecord& record) {
+  database.Append(record.data(), record.size(), RecordWhere);
 }
 
 }  // namespace wthorize

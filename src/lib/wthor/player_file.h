@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "io/byte_sink.h"
 #include "io/files.h"
 #include "wthor/player_table.h"
 
@@ -16,9 +17,9 @@ inline constexpr const char* PlayerFileName = "GGS.JOU";
 // (CommitReplacements, io/replacement_set.h). Throws RunFailure on any failure.
 TOutputFile WritePlayerFile(const PlayerTable& players, std::string_view fileName);
 
-// The header and the name records into a file that is already open (also the in-memory form),
-// written out before it returns.
-void WritePlayerRecords(TOutputFile& file, const PlayerTable& players);
+// The header and the name records into a sink (the file, or memory), written out before it
+// returns.
+void WritePlayerRecords(TByteSink& file, const PlayerTable& players);
 
 // The place that player file failures are reported under.
 inline constexpr std::string_view PlayerFileWhere = "WritePlayerFile";

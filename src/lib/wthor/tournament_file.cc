@@ -8,13 +8,13 @@
 
 namespace wthorize {
 
-void WriteTournamentRecords(TOutputFile& file, std::string_view name) {
+void WriteTournamentRecords(TByteSink& file, std::string_view name) {
   const THeaderBytes header = EncodeHeader(PlayerFileHeader(1));
-  AppendBlock(file, header.data(), header.size(), TournamentFileWhere);
+  file.Append(header.data(), header.size(), TournamentFileWhere);
   std::array<char, TournamentNameRecordSize> record{};
   std::memcpy(record.data(), name.data(), std::min(name.size(), TournamentNameRecordSize - 1));
-  AppendBlock(file, record.data(), record.size(), TournamentFileWhere);
-  FlushOutputFile(file, TournamentFileWhere);
+  file.Append(record.data(), record.size(), TournamentFileWhere);
+  file.Flush(TournamentFileWhere);
 }
 
 TOutputFile WriteTournamentFile(std::string_view name, std::string_view fileName) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "io/byte_sink.h"
 #include "io/files.h"
 
 namespace wthorize {
@@ -15,8 +16,8 @@ inline constexpr const char* TournamentFileName = "GGS.TRN";
 inline constexpr std::string_view TournamentFileWhere = "WriteTournamentFile";
 
 // The header and the record of `name` (at most 25 bytes are kept, so that the zero byte after
-// them stays) into a file that is already open, written out before it returns.
-void WriteTournamentRecords(TOutputFile& file, std::string_view name);
+// them stays) into a sink (the file, or memory), written out before it returns.
+void WriteTournamentRecords(TByteSink& file, std::string_view name);
 
 // The same into a replacement of `fileName`, written but not committed (CommitReplacements,
 // io/replacement_set.h).
