@@ -5,10 +5,10 @@
 // to 5); the rest is the file. A gzip file is also decoded from checkpoints (io/gzip_parallel.h),
 // as an input opened ahead of its turn is, in a shape the first byte chooses: checkpoints every
 // KiB and parts in small pieces, so that small files have many parts; the turn coming while the
-// scan is still going or after it; and the checkpoints so few that the scan gives up. Both decodings read it through a file of the same bytes and stop
-// after 16 MiB of output (a few damaged bzip2 blocks can decode to far more); what either found
-// before that must be equal: the bytes when neither failed, else the place and the message of
-// the failure.
+// scan is still going or after it; and the checkpoints so few that the scan gives up. The
+// decodings read it through a file of the same bytes and stop after 16 MiB of output (a few
+// damaged bzip2 blocks can decode to far more); what each found before that must be the plain
+// decoding's: the bytes when none failed, else the place and the message of the failure.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const TOutcome plain = Plainly(path, kind);
   std::vector<TOutcome> others = {Ahead(path, kind, threads)};
-  if (kind == TCompression::Gzip) others.push_back(FromCheckpoints(path, threads - 1, data[0] / 12));
+  if (kind == TCompression::Gzip)
+    others.push_back(FromCheckpoints(path, threads - 1, data[0] / 12));
   for (const TOutcome& ahead : others) {
     if (!Differ(plain, ahead)) continue;
     std::fprintf(stderr, "plain: %zu bytes, %s\nahead: %zu bytes, %s\n", plain.Bytes.size(),

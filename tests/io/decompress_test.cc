@@ -480,8 +480,8 @@ TEST_F(ParallelDecoding, GzipFromCheckpointsAsThePlainDecoding) {
     WriteFile("x.ggf", two);
     std::string damaged = two;
     damaged[changed] = char(damaged[changed] ^ 0x01);
-    const TOutcome ahead =
-        DecodeFileFromCheckpoints(path, kCheckpointShapes[1], 3, [&] { WriteFile("x.ggf", damaged); });
+    const TOutcome ahead = DecodeFileFromCheckpoints(path, kCheckpointShapes[1], 3,
+                                                     [&] { WriteFile("x.ggf", damaged); });
     const TOutcome plain = DecodeFilePlainly(path, TCompression::Gzip);
     EXPECT_FALSE(plain.Message.empty());
     EXPECT_EQ(ahead, plain) << changed;

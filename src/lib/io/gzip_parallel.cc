@@ -165,7 +165,8 @@ class TGzipParallel final : public TDecodedSource {
     // Handed out only where the plain decoding would hand it out too.
     const uint64_t end = Handed * DecodedBlockSize + filled;
     const bool full = filled == DecodedBlockSize;
-    Ready.wait(lock, [&] { return ScanState != TGzipScanState::Going || (full && Confirmed > end); });
+    Ready.wait(lock,
+               [&] { return ScanState != TGzipScanState::Going || (full && Confirmed > end); });
     if (!(full && Confirmed > end) && ScanState != TGzipScanState::Done) {
       lock.unlock();
       return SwitchToPlain();
@@ -182,16 +183,16 @@ class TGzipParallel final : public TDecodedSource {
   TGzipParallelShape Shape;
   TGzipScanLimits Limits;
   uint64_t OpenedSize;
-  std::unique_ptr<char[]> Block;  // the reader's block, stitched from the parts' pieces
+  std::unique_ptr<char[]> Block;          // the reader's block, stitched from the parts' pieces
   std::unique_ptr<TDecodedSource> Plain;  // the plain decoding that took over
   bool Turn = false;
-  uint64_t Handed = 0;  // full blocks handed out
-  size_t PieceAt = 0;   // bytes of the reader's front piece taken
+  uint64_t Handed = 0;     // full blocks handed out
+  size_t PieceAt = 0;      // bytes of the reader's front piece taken
   uint32_t MemberCrc = 0;  // of the parts of the reader's member read so far
 
   std::mutex Mutex;
   std::condition_variable Ready, Room, WorkReady;  // the reader's, the pieces', the parts'
-  std::deque<TGzipCheckpoint> Checkpoints;  // never moved: the workers hold references
+  std::deque<TGzipCheckpoint> Checkpoints;         // never moved: the workers hold references
   std::deque<TGzipMember> Members;
   std::deque<TPart> Parts;  // of the checkpoints from PartsBase on
   size_t PartsBase = 0, ReaderPart = 0, NextPart = 0;
@@ -327,8 +328,7 @@ class TGzipParallel final : public TDecodedSource {
         }
       }
       size_t produced = 0;
-      const bool decoded =
-          piece.Bytes && decoding.Next(piece.Bytes, Shape.Piece, produced);
+      const bool decoded = piece.Bytes && decoding.Next(piece.Bytes, Shape.Piece, produced);
       std::lock_guard lock(Mutex);
       TPart& part = Parts[index - PartsBase];
       if (!decoded || produced == 0) {
@@ -356,8 +356,8 @@ class TGzipParallel final : public TDecodedSource {
     bool endsMember = false;
     PartExtent(ReaderPart, size, endsMember, rawEnd);
     if (part.Failed || part.Produced != size) return false;
-    MemberCrc = static_cast<uint32_t>(
-        crc32_combine(MemberCrc, part.Crc, static_cast<z_off_t>(size)));
+    MemberCrc =
+        static_cast<uint32_t>(crc32_combine(MemberCrc, part.Crc, static_cast<z_off_t>(size)));
     if (endsMember) {
       const TGzipMember& member = Members[Checkpoints[ReaderPart].Member];
       if (MemberCrc != member.Crc || MemberCrc != part.TrailerCrc ||
