@@ -44,66 +44,81 @@ TGzipScanState TGzipScan::Step(std::vector<TGzipCheckpoint>& checkpoints,
   Zlib.next_in = Raw.get();
   Zlib.avail_in = Part(n);
   while (Zlib.avail_in > 0) {
-    if (Between) {
-      Between = false;
-      MemberStart = true;
-      MemberOut = 0;
-    }
-    const uInt room = Part(GzipWindowSize - WindowAt);
-    Zlib.next_out = Window.get() + WindowAt;
-    Zlib.avail_out = room;
-    const int code = inflate(&Zlib, Z_BLOCK);
-    const size_t produced = room - Zlib.avail_out;
-    WindowAt = (WindowAt + produced) % GzipWindowSize;
-    TotalOut += produced;
-    MemberOut += produced;
-    if (code != Z_OK && code != Z_STREAM_END) {
-      Ended = true;  // damage, or a library fault: the plain decoding says which
-      return TGzipScanState::Doubtful;
-    }
-    if (produced > 0) ConfirmedOut = TotalOut;
+    const int code = InflateToBoundary();
+    if (code != Z_OK && code != Z_STREAM_END) return Doubt();  // the plain decoding says which
     if (code == Z_STREAM_END) {
-      members.push_back({TotalOut - MemberOut, MemberOut, static_cast<uint32_t>(Zlib.adler),
-                         RawTotal - Zlib.avail_in});
-      ++Members;
-      if (inflateReset(&Zlib) != Z_OK) {
-        Ended = true;
-        return TGzipScanState::Doubtful;
-      }
-      Between = true;
+      if (!EndMember(members)) return Doubt();
       continue;
     }
-    // At a block boundary (bit 128), not after the last block (bit 64): the member's first
-    // boundary, right after its header, or one far enough from the last checkpoint.
-    const bool boundary = (Zlib.data_type & 128) && !(Zlib.data_type & 64);
-    if (!boundary) continue;
-    const bool spaced = TotalOut - LastCheckpoint >= Limits.Spacing && Windowed < Limits.Windows;
-    if (!MemberStart && !spaced) continue;
-    if (Recorded >= Limits.Checkpoints) {
-      Ended = true;
-      return TGzipScanState::Doubtful;
-    }
-    TGzipCheckpoint checkpoint;
-    checkpoint.Raw = RawTotal - Zlib.avail_in;
-    checkpoint.Bits = static_cast<unsigned>(Zlib.data_type & 7);
-    checkpoint.Out = TotalOut;
-    checkpoint.Member = Members;
-    checkpoint.WindowSize = static_cast<size_t>(std::min<uint64_t>(MemberOut, GzipWindowSize));
-    if (checkpoint.WindowSize > 0) {
-      checkpoint.Window.reset(new unsigned char[checkpoint.WindowSize]);
-      // The last WindowSize bytes of the circular window, oldest first.
-      const size_t start = (WindowAt + GzipWindowSize - checkpoint.WindowSize) % GzipWindowSize;
-      const size_t first = std::min(checkpoint.WindowSize, GzipWindowSize - start);
-      std::memcpy(checkpoint.Window.get(), Window.get() + start, first);
-      std::memcpy(checkpoint.Window.get() + first, Window.get(), checkpoint.WindowSize - first);
-      ++Windowed;
-    }
-    checkpoints.push_back(std::move(checkpoint));
-    ++Recorded;
-    LastCheckpoint = TotalOut;
-    MemberStart = false;
+    if (!AtCheckpoint()) continue;
+    if (Recorded >= Limits.Checkpoints) return Doubt();
+    RecordCheckpoint(checkpoints);
   }
   return TGzipScanState::Going;
+}
+
+TGzipScanState TGzipScan::Doubt() {
+  Ended = true;
+  return TGzipScanState::Doubtful;
+}
+
+int TGzipScan::InflateToBoundary() {
+  if (Between) {
+    Between = false;
+    MemberStart = true;
+    MemberOut = 0;
+  }
+  const uInt room = Part(GzipWindowSize - WindowAt);
+  Zlib.next_out = Window.get() + WindowAt;
+  Zlib.avail_out = room;
+  const int code = inflate(&Zlib, Z_BLOCK);
+  const size_t produced = room - Zlib.avail_out;
+  WindowAt = (WindowAt + produced) % GzipWindowSize;
+  TotalOut += produced;
+  MemberOut += produced;
+  // Damage, or a library fault, confirms nothing of what this call gave.
+  if (produced > 0 && (code == Z_OK || code == Z_STREAM_END)) ConfirmedOut = TotalOut;
+  return code;
+}
+
+bool TGzipScan::EndMember(std::vector<TGzipMember>& members) {
+  members.push_back({TotalOut - MemberOut, MemberOut, static_cast<uint32_t>(Zlib.adler),
+                     RawTotal - Zlib.avail_in});
+  ++Members;
+  if (inflateReset(&Zlib) != Z_OK) return false;
+  Between = true;
+  return true;
+}
+
+bool TGzipScan::AtCheckpoint() const {
+  // At a block boundary (bit 128), not after the last block (bit 64): the member's first
+  // boundary, right after its header, or one far enough from the last checkpoint.
+  const bool boundary = (Zlib.data_type & 128) && !(Zlib.data_type & 64);
+  if (!boundary) return false;
+  const bool spaced = TotalOut - LastCheckpoint >= Limits.Spacing && Windowed < Limits.Windows;
+  return MemberStart || spaced;
+}
+
+void TGzipScan::RecordCheckpoint(std::vector<TGzipCheckpoint>& checkpoints) {
+  TGzipCheckpoint checkpoint;
+  checkpoint.Raw = RawTotal - Zlib.avail_in;
+  checkpoint.Bits = static_cast<unsigned>(Zlib.data_type & 7);
+  checkpoint.Out = TotalOut;
+  checkpoint.Member = Members;
+  checkpoint.WindowSize = static_cast<size_t>(std::min<uint64_t>(MemberOut, GzipWindowSize));
+  if (checkpoint.WindowSize > 0) {
+    checkpoint.Window.reset(new unsigned char[checkpoint.WindowSize]);
+    // The last WindowSize bytes of the circular window, oldest first.
+    const size_t start = (WindowAt + GzipWindowSize - checkpoint.WindowSize) % GzipWindowSize;
+    const size_t first = std::min(checkpoint.WindowSize, GzipWindowSize - start);
+    std::memcpy(checkpoint.Window.get(), Window.get() + start, first);
+    std::memcpy(checkpoint.Window.get() + first, Window.get(), checkpoint.WindowSize - first);
+    ++Windowed;
+  }
+  checkpoints.push_back(std::move(checkpoint));
+  ++Recorded;
+  LastCheckpoint = TotalOut;
+  MemberStart = false;
 }
 
 TGzipSpanDecoding::TGzipSpanDecoding() : Raw(new unsigned char[GzipSpanRawBlock]) {

@@ -94,6 +94,13 @@ class TGzipScan {
   bool Between = true;      // no member begun: the next byte starts one
   bool MemberStart = true;  // the member's first checkpoint is still to come
   bool Ended = false;
+  TGzipScanState Doubt();  // ends the scan: the plain decoding takes the file
+  // Decodes up to the next deflate block boundary (or member end) into the circular window.
+  int InflateToBoundary();
+  // Records the member just ended and readies the decoder for the next; false if it cannot.
+  bool EndMember(std::vector<TGzipMember>& members);
+  bool AtCheckpoint() const;  // the decoder stands where a checkpoint belongs
+  void RecordCheckpoint(std::vector<TGzipCheckpoint>& checkpoints);
 };
 
 // Decodes one part of a scanned file from a checkpoint on, reading the file by offset.

@@ -127,51 +127,11 @@ class TGzipParallel final : public TDecodedSource {
     }
     size_t filled = 0;
     std::unique_lock lock(Mutex);
-    while (filled < DecodedBlockSize) {
-      Ready.wait(lock, [this] {
-        if (ScanState == TGzipScanState::Doubtful) return true;
-        if (!Parts.empty()) return !Parts.front().Pieces.empty() || Parts.front().Finished;
-        return ScanState == TGzipScanState::Done && ReaderPart >= Checkpoints.size();
-      });
-      if (ScanState == TGzipScanState::Doubtful) {
-        lock.unlock();
-        return SwitchToPlain();
-      }
-      if (ReaderPart >= Checkpoints.size()) break;  // the scan is done, and every part read
-      TPart& part = Parts.front();
-      if (!part.Pieces.empty()) {
-        TPiece& piece = part.Pieces.front();
-        const size_t n = std::min(piece.Size - PieceAt, DecodedBlockSize - filled);
-        const char* from = piece.Bytes + PieceAt;
-        lock.unlock();  // the front piece is the reader's: the workers only add pieces behind it
-        std::memcpy(Block.get() + filled, from, n);
-        lock.lock();
-        filled += n;
-        PieceAt += n;
-        if (PieceAt == piece.Size) {
-          FreePieces.push_back(piece.Bytes);
-          part.Pieces.pop_front();
-          --PiecesHeld;
-          PieceAt = 0;
-          Room.notify_all();
-        }
-        continue;
-      }
-      if (!FinishPart(part)) {
-        lock.unlock();
-        return SwitchToPlain();
-      }
-    }
-    // Handed out only where the plain decoding would hand it out too.
-    const uint64_t end = Handed * DecodedBlockSize + filled;
-    const bool full = filled == DecodedBlockSize;
-    Ready.wait(lock,
-               [&] { return ScanState != TGzipScanState::Going || (full && Confirmed > end); });
-    if (!(full && Confirmed > end) && ScanState != TGzipScanState::Done) {
+    if (!FillBlock(lock, filled) || !Confirm(lock, filled)) {
       lock.unlock();
       return SwitchToPlain();
     }
-    if (full) ++Handed;
+    if (filled == DecodedBlockSize) ++Handed;
     if (filled == 0) RawRead.store(ScanRaw, std::memory_order_relaxed);
     return {Block.get(), filled};
   }
@@ -351,6 +311,57 @@ class TGzipParallel final : public TDecodedSource {
   }
 
   // With the lock held: the reader's part is all read; checks it against the scan.
+  // Fills the block from the parts in their order, up to its size or the end of the last part;
+  // false when the plain decoding must take over.
+  bool FillBlock(std::unique_lock<std::mutex>& lock, size_t& filled) {
+    while (filled < DecodedBlockSize) {
+      Ready.wait(lock, [this] {
+        if (ScanState == TGzipScanState::Doubtful) return true;
+        if (!Parts.empty()) return !Parts.front().Pieces.empty() || Parts.front().Finished;
+        return ScanState == TGzipScanState::Done && ReaderPart >= Checkpoints.size();
+      });
+      if (ScanState == TGzipScanState::Doubtful) return false;
+      if (ReaderPart >= Checkpoints.size()) break;  // the scan is done, and every part read
+      TPart& part = Parts.front();
+      if (part.Pieces.empty()) {
+        if (!FinishPart(part)) return false;
+        continue;
+      }
+      filled += CopyFrontPiece(lock, part, filled);
+    }
+    return true;
+  }
+
+  // Copies what is left of the part's front piece into the block from `filled` on; the piece
+  // goes back to the free ones once copied whole.
+  size_t CopyFrontPiece(std::unique_lock<std::mutex>& lock, TPart& part, size_t filled) {
+    TPiece& piece = part.Pieces.front();
+    const size_t n = std::min(piece.Size - PieceAt, DecodedBlockSize - filled);
+    const char* from = piece.Bytes + PieceAt;
+    lock.unlock();  // the front piece is the reader's: the workers only add pieces behind it
+    std::memcpy(Block.get() + filled, from, n);
+    lock.lock();
+    PieceAt += n;
+    if (PieceAt == piece.Size) {
+      FreePieces.push_back(piece.Bytes);
+      part.Pieces.pop_front();
+      --PiecesHeld;
+      PieceAt = 0;
+      Room.notify_all();
+    }
+    return n;
+  }
+
+  // The block of `filled` bytes is handed out only where the plain decoding would hand it out
+  // too: false when the plain decoding must take over.
+  bool Confirm(std::unique_lock<std::mutex>& lock, size_t filled) {
+    const uint64_t end = Handed * DecodedBlockSize + filled;
+    const bool full = filled == DecodedBlockSize;
+    Ready.wait(lock,
+               [&] { return ScanState != TGzipScanState::Going || (full && Confirmed > end); });
+    return (full && Confirmed > end) || ScanState == TGzipScanState::Done;
+  }
+
   bool FinishPart(const TPart& part) {
     uint64_t size = 0, rawEnd = 0;
     bool endsMember = false;
