@@ -439,12 +439,10 @@ TInputStream SocketThatFailsAfter(const std::string& text, std::thread& writer) 
     }
     close(peer);
   });
-  TInputStream stream;
-  stream.Name = "socket.ggf";
-  stream.File.Fd.Reset(fds[0]);
-  stream.File.Name = stream.Name;
-  stream.Block.reset(new char[InputBlockSize]);
-  return stream;
+  TInputFile socket;
+  socket.Fd.Reset(fds[0]);
+  socket.Name = "socket.ggf";
+  return FileInputStream(std::move(socket));
 }
 
 TEST(ParallelScan, AReadThatFailsPartwaySurfacesAfterEveryWholeLineBeforeIt) {

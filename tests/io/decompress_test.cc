@@ -510,7 +510,7 @@ TEST_F(ParallelDecoding, InputStreamsReadAlike) {
     TInputStream stream =
         OpenInputStream(PathOf("x.ggf.bz2"), kReadWhere, TCompression::Bzip2, threads);
     std::atomic<uint64_t> read{0};
-    stream.BytesRead = &read;
+    stream.CountBytesReadIn(&read);
     for (std::string_view block; !(block = ReadNextBlock(stream, kReadWhere)).empty();)
       bytes[threads > 1] += block;
     CloseInputStream(stream, kReadWhere);

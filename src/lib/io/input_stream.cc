@@ -11,7 +11,7 @@ namespace wthorize {
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
                              TCompression compression, unsigned decodeThreads) {
   TInputStream stream;
-  stream.Name = std::string(name);
+  stream.Name_ = std::string(name);
   stream.File = OpenInputFile(name, where);
   if (compression != TCompression::None && decodeThreads > 1) {
     stream.Compression = compression;
@@ -27,22 +27,30 @@ TInputStream OpenInputStream(std::string_view name, std::string_view where,
   return stream;
 }
 
+TInputStream FileInputStream(TInputFile file) {
+  TInputStream stream;
+  stream.Name_ = file.Name;
+  stream.File = std::move(file);
+  stream.Block.reset(new char[InputBlockSize]);
+  return stream;
+}
+
 TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
                                std::vector<size_t> cuts) {
   TInputStream stream;
-  stream.Name = std::string(name);
-  stream.Memory = bytes;
-  stream.Cuts = std::move(cuts);
-  stream.InMemory = true;
+  stream.Name_ = std::string(name);
+  stream.Memory.emplace(bytes, std::move(cuts));
   return stream;
 }
 
 namespace {
 
-// The next raw block of the file (within the size it had when it was opened: ReadBlock).
-size_t ReadFileBlock(TInputStream& stream, char* buffer, std::string_view where) {
-  const size_t n = ReadBlock(stream.File, buffer, InputBlockSize, where);
-  if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
+// The next raw bytes of the file, at most `size` (within the size it had when it was opened:
+// ReadBlock), added to `counter` when it is set.
+size_t ReadCounted(TInputFile& file, std::atomic<uint64_t>* counter, char* buffer, size_t size,
+                   std::string_view where) {
+  const size_t n = ReadBlock(file, buffer, size, where);
+  if (counter) counter->fetch_add(n, std::memory_order_relaxed);
   return n;
 }
 
@@ -69,25 +77,19 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
     }
     return block;
   }
-  if (stream.InMemory) {
-    size_t size = stream.Memory.size();
-    if (!stream.Cuts.empty()) {
-      size = std::max<size_t>(1, stream.Cuts[std::min(stream.CutIndex, stream.Cuts.size() - 1)]);
-      ++stream.CutIndex;
-    }
-    const std::string_view block = stream.Memory.substr(0, size);
-    stream.Memory.remove_prefix(block.size());
-    return block;
-  }
+  if (stream.Memory) return stream.Memory->Next();
   if (!stream.Decoder.State) {
-    return std::string_view(stream.Block.get(), ReadFileBlock(stream, stream.Block.get(), where));
+    return std::string_view(
+        stream.Block.get(),
+        ReadCounted(stream.File, stream.BytesRead, stream.Block.get(), InputBlockSize, where));
   }
   // Every decoded block is full but the last (as DecodeStreamBlock gives them), so that a
   // failure within a block leaves the same bytes read before it whatever decodes the file.
   size_t filled = 0;
   while (filled < InputBlockSize) {
     if (!stream.MoreDecoded && stream.RawRest.empty()) {
-      const size_t n = ReadFileBlock(stream, stream.Raw.get(), where);
+      const size_t n =
+          ReadCounted(stream.File, stream.BytesRead, stream.Raw.get(), InputBlockSize, where);
       if (n == 0) {
         FinishDecompressing(stream.Decoder, stream.DecodeWhere);
         break;
@@ -104,10 +106,8 @@ std::string_view ReadNextBlock(TInputStream& stream, std::string_view where) {
 
 size_t ReadNextBytes(TInputStream& stream, char* buffer, size_t size, std::string_view where) {
   if (stream.Pending.empty()) {
-    if (stream.DecodeThreads <= 1 && !stream.InMemory && !stream.Decoder.State) {
-      const size_t n = ReadBlock(stream.File, buffer, size, where);
-      if (stream.BytesRead) stream.BytesRead->fetch_add(n, std::memory_order_relaxed);
-      return n;
+    if (stream.DecodeThreads <= 1 && !stream.Memory && !stream.Decoder.State) {
+      return ReadCounted(stream.File, stream.BytesRead, buffer, size, where);
     }
     stream.Pending = ReadNextBlock(stream, where);
     if (stream.Pending.empty()) return 0;  // the end (its view may have no bytes at all)
@@ -120,7 +120,7 @@ size_t ReadNextBytes(TInputStream& stream, char* buffer, size_t size, std::strin
 
 void CloseInputStream(TInputStream& stream, std::string_view where) {
   if (stream.Ahead) return stream.Ahead->Close(where);
-  if (!stream.InMemory) CloseInputFile(stream.File, where);
+  if (!stream.Memory) CloseInputFile(stream.File, where);
 }
 
 }  // namespace wthorize

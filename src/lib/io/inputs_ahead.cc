@@ -30,7 +30,7 @@ TInputsAhead::TOpened TInputsAhead::Open(size_t index, TDecodingTurn turn) {
                                                : opened.TurnMemory;
   try {
     opened.Stream = OpenInputStream(input.Name, Where, input.Compression, Threads);
-    opened.Stream.DecodeTurn = turn;
+    opened.Stream.SetDecodeTurn(turn);
     StartDecodingInput(opened.Stream, Where);
   } catch (const RunFailure&) {
     // Thrown when the input is taken: then it is the failure the run meets.

@@ -42,7 +42,7 @@ void ScanInput(TConversionState& state, const TInput& input, TInputsAhead& ahead
                TParallelScan& scan) {
   const TGameSink sink = [&](const TGameRead& game) { TakeScannedGame(state, game); };
   TInputStream stream = input.Memory ? OpenMemorySource(input) : ahead.Take(index);
-  if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
+  if (state.Progress) stream.CountBytesReadIn(&state.Progress->FileBytes);
   // The player table's slots for the names of the games to come, asked for ahead (a hint).
   const TGameSink names = [&](const TGameRead& game) {
     state.Players.Prefetch(game.BlackKey);

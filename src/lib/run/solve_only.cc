@@ -58,7 +58,7 @@ uint64_t ReadPositions(TConversionState& state, TSolvingStage& stage, TParallelS
   try {
     TInputStream stream = input.Memory ? OpenMemorySource(input)
                                        : OpenInputStream(input.Name, ScanWhere, input.Compression);
-    if (state.Progress) stream.BytesRead = &state.Progress->FileBytes;
+    if (state.Progress) stream.CountBytesReadIn(&state.Progress->FileBytes);
     scan.Scan(stream, sink);
     CloseInputStream(stream, ScanWhere);
   } catch (RunFailure& failure) {
