@@ -55,11 +55,12 @@ TOutcome Plainly(const std::string& path, TCompression kind) {
   return outcome;
 }
 
-TOutcome Ahead(const std::string& path, TCompression kind, unsigned threads) {
+// What a source started by `start` hands out up to the limit, and its failure.
+template <typename TStart>
+TOutcome Drained(const TStart& start) {
   TOutcome outcome;
   try {
-    std::unique_ptr<TDecodedSource> source =
-        StartDecodingAhead(OpenInputFile(path, Where), kind, Where, threads);
+    std::unique_ptr<TDecodedSource> source = start();
     for (std::string_view block; outcome.Bytes.size() < Limit && !(block = source->Next()).empty();)
       outcome.Bytes += block;
     source->Close(Where);
@@ -69,23 +70,20 @@ TOutcome Ahead(const std::string& path, TCompression kind, unsigned threads) {
   return outcome;
 }
 
+TOutcome Ahead(const std::string& path, TCompression kind, unsigned threads) {
+  return Drained(
+      [&] { return StartDecodingAhead(OpenInputFile(path, Where), kind, Where, threads); });
+}
+
 TOutcome FromCheckpoints(const std::string& path, unsigned workers, unsigned shape) {
   TGzipParallelShape shapes[] = {
       {.Spacing = 1024, .Piece = 100, .Pieces = 2, .Windows = 64, .Checkpoints = 4096},
       {.Spacing = 1024, .Piece = 4096, .Pieces = 8, .Windows = 2, .Checkpoints = 4096,
        .TurnAwaitsScan = true},
       {.Spacing = 512, .Piece = 1000, .Pieces = 4, .Windows = 64, .Checkpoints = 3}};
-  TOutcome outcome;
-  try {
-    std::unique_ptr<TDecodedSource> source =
-        StartGzipParallel(OpenInputFile(path, Where), Where, workers, shapes[shape % 3]);
-    for (std::string_view block; outcome.Bytes.size() < Limit && !(block = source->Next()).empty();)
-      outcome.Bytes += block;
-    source->Close(Where);
-  } catch (const RunFailure& failure) {
-    outcome.Failure = failure.Where + ": " + failure.Message;
-  }
-  return outcome;
+  return Drained([&] {
+    return StartGzipParallel(OpenInputFile(path, Where), Where, workers, shapes[shape % 3]);
+  });
 }
 
 bool Differ(const TOutcome& plain, const TOutcome& ahead) {

@@ -320,16 +320,18 @@ TOutcome DecodeFilePlainly(const std::string& path, TCompression kind) {
   return outcome;
 }
 
-TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned threads,
-                         size_t stopAfter = SIZE_MAX) {
+// What `source` hands out until its end, or once it has handed out `stopAfter` bytes, and its
+// failure. `change` is called after the first block, while the file is read.
+TOutcome Drained(TDecodedSource& source, size_t stopAfter = SIZE_MAX,
+                 const std::function<void()>& change = {}) {
   TOutcome outcome;
-  std::unique_ptr<TDecodedSource> source =
-      StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
   try {
     for (std::string_view block;
-         outcome.Bytes.size() < stopAfter && !(block = source->Next()).empty();)
+         outcome.Bytes.size() < stopAfter && !(block = source.Next()).empty();) {
+      if (outcome.Bytes.empty() && change) change();
       outcome.Bytes += block;
-    source->Close(kReadWhere);
+    }
+    source.Close(kReadWhere);
   } catch (const RunFailure& failure) {
     outcome.Where = failure.Where;
     outcome.Message = failure.Message;
@@ -337,24 +339,20 @@ TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned th
   return outcome;
 }
 
+TOutcome DecodeFileAhead(const std::string& path, TCompression kind, unsigned threads,
+                         size_t stopAfter = SIZE_MAX) {
+  std::unique_ptr<TDecodedSource> source =
+      StartDecodingAhead(OpenInputFile(path, kReadWhere), kind, kReadWhere, threads);
+  return Drained(*source, stopAfter);
+}
+
 // A gzip file decoded from checkpoints, in its turn at once (the scan still going) or only
 // once the scan has ended. `change` is called after the first block, while the file is read.
 TOutcome DecodeFileFromCheckpoints(const std::string& path, const TGzipParallelShape& shape,
                                    unsigned workers, const std::function<void()>& change = {}) {
-  TOutcome outcome;
   std::unique_ptr<TDecodedSource> source =
       StartGzipParallel(OpenInputFile(path, kReadWhere), kReadWhere, workers, shape);
-  try {
-    for (std::string_view block; !(block = source->Next()).empty();) {
-      if (outcome.Bytes.empty() && change) change();
-      outcome.Bytes += block;
-    }
-    source->Close(kReadWhere);
-  } catch (const RunFailure& failure) {
-    outcome.Where = failure.Where;
-    outcome.Message = failure.Message;
-  }
-  return outcome;
+  return Drained(*source, SIZE_MAX, change);
 }
 
 // Checkpoints close together, parts in small pieces, few of them held: many parts at once and
