@@ -6,6 +6,7 @@
 #include "run/progress.h"
 #include "run/stats.h"
 #include "run/unique_games.h"
+#include "wthor/player_file_reading.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,6 +116,23 @@ TEST_F(RunTest, NamesBeyondThePlayerLimit) {
   EXPECT_EQ(Hex(database.substr(16 + 2, 4)), "01 00 02 00");
   EXPECT_EQ(Hex(database.substr(16 + 68 + 2, 4)), "00 00 00 00");
   EXPECT_EQ(Hex(database.substr(16 + 2 * 68 + 2, 4)), "01 00 00 00");
+}
+
+// A run started from the player file of a run over the same games gives the same database,
+// also when names did not fit: a longer name beyond the limit whose first 19 bytes are those of
+// names kept (cut to 19 bytes in the file) is another player, number 0 as in the first run.
+TEST_F(RunTest, ThePlayerFileOfARunStartsTheNextBeyondThePlayerLimitToo) {
+  const std::string cut = "abcdefghijklmnopqrs";  // 19 bytes
+  WriteFile("a.ggf", GameLine(cut + "-one", cut + "-two") + GameLine("c", cut + "-three") +
+                         GameLine(cut + "-four", cut + "-one"));
+  TRunOptions options;
+  options.Hooks.PlayerLimit = 3;
+  ConvertWorkingDirectory(options);
+  const std::string database = ReadFile("GGS_2002.wtb"), players = ReadFile("GGS.JOU");
+  options.InitialPlayers = ReadPlayerFileNames(players, "GGS.JOU");
+  ConvertWorkingDirectory(options);
+  EXPECT_EQ(Hex(ReadFile("GGS_2002.wtb")), Hex(database));
+  EXPECT_EQ(ReadFile("GGS.JOU"), players);
 }
 
 TEST_F(RunTest, TheOverflowWarningAlsoOnStandardErrorAndInTheFigures) {

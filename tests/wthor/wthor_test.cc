@@ -257,14 +257,18 @@ TEST(PlayerTable, ALoadedNameOf19BytesStandsForTheLongerNamesItBegins) {
   EXPECT_EQ(whole.Find(cut + "xyz"), 3);
   EXPECT_EQ(whole.Find(cut + "other"), 1);
   // Two loaded names of one beginning: distinct longer names claim them in turn, and once all
-  // are claimed the lowest stands for the rest.
+  // are claimed a further one is another player, a new name (the run that wrote the file gave
+  // it a number of its own, or none beyond the limit).
   PlayerTable two = PlayerTable::Loaded({"???", cut, "x", cut});
   EXPECT_EQ(two.Register(cut + "-one"), 1);
   EXPECT_EQ(two.Register(cut + "-TWO"), 3);
   EXPECT_EQ(two.Register(cut + "-ONE"), 1);
   EXPECT_EQ(two.Register(cut + "-two"), 3);
-  EXPECT_EQ(two.Register(cut + "-three"), 1);
-  EXPECT_EQ(two.Count(), 4);
+  EXPECT_EQ(two.Find(cut + "-three"), -1);
+  EXPECT_EQ(two.Register(cut + "-three"), 4);
+  EXPECT_EQ(two.Register(cut + "-THREE"), 4);
+  EXPECT_EQ(two.Find(cut), 1);  // the name of those 19 bytes itself: its lowest whole match
+  EXPECT_EQ(two.Count(), 5);
   // The name of exactly those 19 bytes takes its turn among them, in either order, as the run
   // that wrote the file gave it a number of its own.
   for (bool longFirst : {false, true}) {

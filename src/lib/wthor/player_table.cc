@@ -98,7 +98,9 @@ void PlayerTable::AppendLoaded(std::string_view name) {
 }
 
 // A longer name's match among the loaded cut names: its claim, or the loaded name it would
-// claim (`claim` set), or the lowest when all are claimed; -1 when none begins it.
+// claim (`claim` set); -1 when none begins it or all that do are claimed. Each of those stands
+// for the one name the run that wrote the file cut to it, so a further name of that beginning
+// is another player: a new name, as it was in that run (beyond the number limit, number 0).
 int32_t PlayerTable::CutMatch(const std::string& folded, bool& claim) const {
   claim = false;
   if (const auto claimed = LongNames.find(folded); claimed != LongNames.end())
@@ -107,7 +109,7 @@ int32_t PlayerTable::CutMatch(const std::string& folded, bool& claim) const {
   if (cut == CutNames.end()) return -1;
   const TCutName& names = cut->second;
   claim = names.Claimed < names.Indices.size();
-  return claim ? names.Indices[names.Claimed] : names.Indices.front();
+  return claim ? names.Indices[names.Claimed] : -1;
 }
 
 // Whether `name` is matched among the loaded cut names rather than whole: a longer name with

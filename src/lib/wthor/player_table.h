@@ -50,7 +50,7 @@ class PlayerTable {
   // The lowest index whose name equals `name` ignoring case. When there is none and `name` is
   // longer than StoredNameBytes, or when `name` has exactly StoredNameBytes bytes, a loaded
   // name that equals its first StoredNameBytes bytes ignoring case: the one this name claimed
-  // (Register), else the first one that no other name claimed, else the lowest. Else -1.
+  // (Register), else the first one that no other name claimed. Else -1.
   int32_t Find(std::string_view name) const { return Find(name, PlayerKeyOf(name)); }
   // The same, given `key`, which must be PlayerKeyOf(name).
   int32_t Find(std::string_view name, const TPlayerKey& key) const;
