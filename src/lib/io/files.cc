@@ -19,13 +19,6 @@ namespace wthorize {
 
 namespace {
 
-// An uncommitted replacement leaves nothing behind.
-void AbandonOutput(TOutputFile& file) noexcept {
-  file.Fd.Reset();
-  if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
-  file.Temporary.clear();
-}
-
 // Opens `path` for writing: created or truncated, or when `exclusive`, created anew (the caller
 // removed what stood there) without following a link planted under the name.
 int OpenForWriting(const std::string& path, bool exclusive) {
@@ -98,10 +91,10 @@ std::string RandomLetters() {
 // takes a whole block or reports why not.
 void WriteOnce(const TOutputFile& file, const char* data, size_t size, std::string_view where) {
   ssize_t n;
-  do n = write(file.Fd.Get(), data, size);
+  do n = write(file.Descriptor(), data, size);
   while (n < 0 && errno == EINTR);
-  if (n < 0) FailFileCall(where, "writing", file.Name);
-  if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name, ENOSPC);
+  if (n < 0) FailFileCall(where, "writing", file.Name());
+  if (static_cast<size_t>(n) != size) FailFile(where, "writing", file.Name(), ENOSPC);
 }
 
 std::string_view KindOfEntry(mode_t mode) {
@@ -132,31 +125,44 @@ std::string DirectoryOf(const std::string& path) {
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     : TByteSink(std::move(other)),
       Fd(std::move(other.Fd)),
-      Name(std::move(other.Name)),
-      Temporary(std::exchange(other.Temporary, {})),
-      Target(std::move(other.Target)),
-      Where(std::move(other.Where)) {}
+      Name_(std::move(other.Name_)),
+      Temporary_(std::exchange(other.Temporary_, {})),
+      Target_(std::move(other.Target_)),
+      Where_(std::move(other.Where_)) {}
 
 TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
   if (this != &other) {
-    AbandonOutput(*this);
+    Abandon();
     TByteSink::operator=(std::move(other));
     Fd = std::move(other.Fd);
-    Name = std::move(other.Name);
-    Temporary = std::exchange(other.Temporary, {});
-    Target = std::move(other.Target);
-    Where = std::move(other.Where);
+    Name_ = std::move(other.Name_);
+    Temporary_ = std::exchange(other.Temporary_, {});
+    Target_ = std::move(other.Target_);
+    Where_ = std::move(other.Where_);
   }
   return *this;
 }
 
-TOutputFile::~TOutputFile() { AbandonOutput(*this); }
+TOutputFile::~TOutputFile() { Abandon(); }
+
+void TOutputFile::Abandon() noexcept {
+  Fd.Reset();
+  if (!Temporary_.empty()) unlink(Temporary_.c_str());
+  Temporary_.clear();
+}
 
 TOutputFile CreateOutputFile(std::string_view name, std::string_view where) {
   TOutputFile file;
-  file.Name = std::string(name);
-  file.Fd.Reset(OpenForWriting(file.Name, false));
+  file.Name_ = std::string(name);
+  file.Fd.Reset(OpenForWriting(file.Name_, false));
   if (!file.Fd.IsOpen()) FailFileCall(where, "creating", name);
+  return file;
+}
+
+TOutputFile AdoptOutputFile(TUniqueFd fd, std::string_view name) {
+  TOutputFile file;
+  file.Fd = std::move(fd);
+  file.Name_ = std::string(name);
   return file;
 }
 
@@ -175,13 +181,13 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
     FailFile(where, "creating", name, IsProtectedLink(target, info) ? EACCES : ELOOP);
   if (IsWrittenInPlace(target)) {
     TOutputFile file = CreateOutputFile(name, where);
-    file.Where = std::string(where);
+    file.Where_ = std::string(where);
     return file;
   }
   TOutputFile file;
-  file.Name = std::string(name);
-  file.Target = target;
-  file.Where = std::string(where);
+  file.Name_ = std::string(name);
+  file.Target_ = target;
+  file.Where_ = std::string(where);
   // A name of its own for every run: two runs never write into, or remove, each other's file.
   // The target's name gives up its end where the added part would make it longer than a
   // directory takes.
@@ -194,7 +200,7 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
     std::string temporary = stem + "." + RandomLetters() + std::string(TemporarySuffix);
     file.Fd.Reset(OpenForWriting(temporary, true));
     if (file.Fd.IsOpen()) {
-      file.Temporary = std::move(temporary);
+      file.Temporary_ = std::move(temporary);
     } else if (errno != EEXIST || attempt == 100) {
       FailFileCall(where, "creating", name);
     }
@@ -211,14 +217,14 @@ void TOutputFile::WriteOutAt(uint64_t offset, const char* data, size_t size,
   ssize_t n;
   do n = pwrite(Fd.Get(), data, size, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
-  if (n < 0) FailFileCall(where, "writing", Name);
-  if (static_cast<size_t>(n) != size) FailFile(where, "writing", Name, ENOSPC);
+  if (n < 0) FailFileCall(where, "writing", Name_);
+  if (static_cast<size_t>(n) != size) FailFile(where, "writing", Name_, ENOSPC);
 }
 
 void CloseOutputFile(TOutputFile& file, std::string_view where) {
   if (!file.Fd.IsOpen()) return;
   file.Flush(where);
-  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name);
+  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name_);
 }
 
 TInputFile OpenInputFile(std::string_view name, std::string_view where) {

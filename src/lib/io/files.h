@@ -27,19 +27,50 @@ namespace wthorize {
 
 inline constexpr size_t OutputBlockSize = size_t{1} << 20;
 
-struct TOutputFile final : TByteSink {
-  TUniqueFd Fd;
-  std::string Name;       // as reported
-  std::string Temporary;  // the temporary file of an uncommitted replacement
-  std::string Target;     // the path the replacement is renamed to
-  std::string Where;      // where a failure of its commit is reported
+class TOutputFile;
 
+// Creates or truncates `name` in the working directory for writing.
+TOutputFile CreateOutputFile(std::string_view name, std::string_view where);
+
+// An output on a descriptor the caller opened (an unnamed temporary file), reported as `name`.
+TOutputFile AdoptOutputFile(TUniqueFd fd, std::string_view name);
+
+// An output file: its descriptor, the name reports give it and, for an uncommitted replacement
+// (CreateReplacement), the temporary file it is written in, removed unless committed.
+class TOutputFile final : public TByteSink {
+ public:
   TOutputFile() : TByteSink(OutputBlockSize) {}
   TOutputFile(TOutputFile&& other) noexcept;
   TOutputFile& operator=(TOutputFile&& other) noexcept;
   ~TOutputFile() override;
 
+  const std::string& Name() const { return Name_; }  // as reported
+  int Descriptor() const { return Fd.Get(); }
+  // Of a replacement: its temporary file until it is committed, the path it is renamed to, and
+  // where a failure of its commit is reported.
+  const std::string& Temporary() const { return Temporary_; }
+  const std::string& Target() const { return Target_; }
+  const std::string& Where() const { return Where_; }
+  // The temporary file has taken the target's place (or is the journal's to finish): it is no
+  // longer removed with the output.
+  void ForgetTemporary() { Temporary_.clear(); }
+  // Closes the descriptor without writing what is pending: close(2)'s result, for the caller to
+  // report (a replacement's commit, after its own flush and fsync).
+  int CloseDescriptor() { return Fd.Close(); }
+
  private:
+  friend TOutputFile CreateOutputFile(std::string_view, std::string_view);
+  friend TOutputFile AdoptOutputFile(TUniqueFd, std::string_view);
+  friend TOutputFile CreateReplacement(std::string_view, std::string_view);
+  friend void CloseOutputFile(TOutputFile&, std::string_view);
+
+  TUniqueFd Fd;
+  std::string Name_;
+  std::string Temporary_;
+  std::string Target_;
+  std::string Where_;
+
+  void Abandon() noexcept;  // an uncommitted replacement leaves nothing behind
   // A short write counts as a full disk.
   void WriteOut(const char* data, size_t size, std::string_view where) override;
   void WriteOutAt(uint64_t offset, const char* data, size_t size, std::string_view where) override;
@@ -53,9 +84,6 @@ struct TInputFile {
   // descriptor that is no regular file (a socket, in tests).
   uint64_t Unread = UINT64_MAX;
 };
-
-// Creates or truncates `name` in the working directory for writing.
-TOutputFile CreateOutputFile(std::string_view name, std::string_view where);
 
 // The temporary files of replacements end in this: "GGS_2002.wtb.x3Kq9Z.wthorize-tmp" beside
 // "GGS_2002.wtb". Never ".ggf" (or a compressed form of it), so that a file left by a killed

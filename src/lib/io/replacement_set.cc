@@ -85,15 +85,15 @@ mode_t CreationMode() {
 // did not exist gets the mode of a file created anew.
 void GiveRightsOfReplaced(TOutputFile& file) {
   struct stat old;
-  if (stat(file.Target.c_str(), &old) == 0) {
+  if (stat(file.Target().c_str(), &old) == 0) {
     // Another owner needs privileges; without them the file stays the run's own.
-    if (fchown(file.Fd.Get(), old.st_uid, old.st_gid) != 0) {
+    if (fchown(file.Descriptor(), old.st_uid, old.st_gid) != 0) {
     }
-    if (fchmod(file.Fd.Get(), old.st_mode & 07777) == 0) return;
-  } else if (fchmod(file.Fd.Get(), CreationMode()) == 0) {
+    if (fchmod(file.Descriptor(), old.st_mode & 07777) == 0) return;
+  } else if (fchmod(file.Descriptor(), CreationMode()) == 0) {
     return;
   }
-  FailFileCall(file.Where, "replacing", file.Name);
+  FailFileCall(file.Where(), "replacing", file.Name());
 }
 
 std::string JournalText(const std::vector<TJournalEntry>& entries) {
@@ -425,10 +425,10 @@ struct TCommitSet {
 TJournalEntry CompleteReplacement(TOutputFile& file) {
   GiveRightsOfReplaced(file);
   struct stat info;
-  if (fsync(file.Fd.Get()) != 0 || fstat(file.Fd.Get(), &info) != 0)
-    FailFileCall(file.Where, "writing", file.Name);
-  if (file.Fd.Close() != 0) FailFileCall(file.Where, "closing", file.Name);
-  return {AbsolutePathOf(file.Temporary), AbsolutePathOf(file.Target), info.st_dev, info.st_ino};
+  if (fsync(file.Descriptor()) != 0 || fstat(file.Descriptor(), &info) != 0)
+    FailFileCall(file.Where(), "writing", file.Name());
+  if (file.CloseDescriptor() != 0) FailFileCall(file.Where(), "closing", file.Name());
+  return {AbsolutePathOf(file.Temporary()), AbsolutePathOf(file.Target()), info.st_dev, info.st_ino};
 }
 
 // Step 1 for every file: an output written in place is flushed and closed, and takes no further
@@ -436,9 +436,9 @@ TJournalEntry CompleteReplacement(TOutputFile& file) {
 TCommitSet CompleteFiles(const std::vector<TOutputFile*>& files) {
   TCommitSet set;
   for (TOutputFile* file : files) {
-    file->Flush(file->Where);
-    if (file->Temporary.empty()) {
-      CloseOutputFile(*file, file->Where);
+    file->Flush(file->Where());
+    if (file->Temporary().empty()) {
+      CloseOutputFile(*file, file->Where());
       continue;
     }
     set.Entries.push_back(CompleteReplacement(*file));
@@ -458,7 +458,7 @@ void RefuseSharedTargets(const TCommitSet& set) {
                         (stat(entries[i].Target.c_str(), &mine) == 0 &&
                          stat(entries[j].Target.c_str(), &other) == 0 &&
                          mine.st_dev == other.st_dev && mine.st_ino == other.st_ino);
-      if (same) FailSameFile(set.Files[i]->Where, set.Files[i]->Name, set.Files[j]->Name);
+      if (same) FailSameFile(set.Files[i]->Where(), set.Files[i]->Name(), set.Files[j]->Name());
     }
 }
 
@@ -468,7 +468,7 @@ void WriteJournals(const TCommitSet& set, const std::vector<std::string>& direct
   for (const std::string& directory : directories)
     if (const int error = WriteJournal(JournalIn(directory), text)) {
       RemoveJournals(directories);
-      FailFile(set.Files.front()->Where, "replacing", set.Files.front()->Name, error);
+      FailFile(set.Files.front()->Where(), "replacing", set.Files.front()->Name(), error);
     }
 }
 
@@ -484,9 +484,9 @@ void WriteJournals(const TCommitSet& set, const std::vector<std::string>& direct
   if (undone) {
     RemoveJournals(directories);
   } else {
-    for (TOutputFile* file : set.Files) file->Temporary.clear();
+    for (TOutputFile* file : set.Files) file->ForgetTemporary();
   }
-  FailFile(set.Files[failing]->Where, "replacing", set.Files[failing]->Name, error);
+  FailFile(set.Files[failing]->Where(), "replacing", set.Files[failing]->Name(), error);
 }
 
 // Step 3: every new file in place, one right after the other, and the directories synced.
@@ -527,7 +527,7 @@ void CommitReplacements(const std::vector<TOutputFile*>& files) {
   // The new outputs stand. What the temporary names hold now are the old files.
   for (size_t i = 0; i < set.Entries.size(); ++i) {
     if (placed[i] == TPlaced::Exchanged) unlink(set.Entries[i].Temporary.c_str());
-    set.Files[i]->Temporary.clear();
+    set.Files[i]->ForgetTemporary();
   }
   RemoveJournals(directories);
 }

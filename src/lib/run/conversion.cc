@@ -108,12 +108,11 @@ void GuardedWrite(TConversionState& state, Write&& write) {
 // Whether the database must gather its records in a spool: a file written in place that cannot
 // be rewritten at its start (a FIFO). Makes the spool.
 void SpoolWhenNeeded(TOutputFile& database, TOutputFile& spool, bool& spooled) {
-  if (lseek(database.Fd.Get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
+  if (lseek(database.Descriptor(), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return;
   const char* directory = std::getenv("TMPDIR");
   const int fd = open(directory && *directory ? directory : "/tmp", O_TMPFILE | O_RDWR, 0600);
-  if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name);
-  spool.Fd.Reset(fd);
-  spool.Name = database.Name;
+  if (fd < 0) FailIoCall(Where, "creating a temporary file for", database.Name());
+  spool = AdoptOutputFile(TUniqueFd(fd), database.Name());
   spooled = true;
 }
 
@@ -126,9 +125,9 @@ void FinishDatabase(TByteSink& database, TOutputFile& spool, bool spooled, int32
   const std::unique_ptr<char[]> block(new char[OutputBlockSize]);
   for (off_t at = 0;;) {
     ssize_t n;
-    do n = pread(spool.Fd.Get(), block.get(), OutputBlockSize, at);
+    do n = pread(spool.Descriptor(), block.get(), OutputBlockSize, at);
     while (n < 0 && errno == EINTR);
-    if (n < 0) FailIoCall(Where, "reading back the records of", spool.Name);
+    if (n < 0) FailIoCall(Where, "reading back the records of", spool.Name());
     if (n == 0) return;
     database.Append(block.get(), static_cast<size_t>(n), Where);
     at += n;
