@@ -11,7 +11,6 @@ namespace wthorize {
 TInputStream OpenInputStream(std::string_view name, std::string_view where,
                              TCompression compression, unsigned decodeThreads) {
   TInputStream stream;
-  stream.Name_ = std::string(name);
   stream.File = OpenInputFile(name, where);
   if (compression != TCompression::None && decodeThreads > 1) {
     stream.Compression = compression;
@@ -29,16 +28,13 @@ TInputStream OpenInputStream(std::string_view name, std::string_view where,
 
 TInputStream FileInputStream(TInputFile file) {
   TInputStream stream;
-  stream.Name_ = file.Name;
   stream.File = std::move(file);
   stream.Block.reset(new char[InputBlockSize]);
   return stream;
 }
 
-TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
-                               std::vector<size_t> cuts) {
+TInputStream MemoryInputStream(std::string_view bytes, std::vector<size_t> cuts) {
   TInputStream stream;
-  stream.Name_ = std::string(name);
   stream.Memory.emplace(bytes, std::move(cuts));
   return stream;
 }

@@ -39,8 +39,7 @@ TInputStream FileInputStream(TInputFile file);
 
 // A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last
 // repeated; 0 counts as 1), or one block when `cuts` is empty. Never fails.
-TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
-                               std::vector<size_t> cuts = {});
+TInputStream MemoryInputStream(std::string_view bytes, std::vector<size_t> cuts = {});
 
 // Starts the decoding threads of a stream opened with decodeThreads above 1, so that the file is
 // decoded before its first read; does nothing for another stream.
@@ -66,7 +65,6 @@ class TInputStream {
  public:
   TInputStream() = default;  // an input with nothing in it, until one is moved in
 
-  const std::string& Name() const { return Name_; }
   // When set, the raw bytes read are added here (from whichever thread reads), for progress.
   void CountBytesReadIn(std::atomic<uint64_t>* counter) { BytesRead = counter; }
   // Opened while an earlier input is still read: a gzip file then gets ready to be decoded by
@@ -77,13 +75,12 @@ class TInputStream {
   friend TInputStream OpenInputStream(std::string_view, std::string_view, TCompression,
                                       unsigned);
   friend TInputStream FileInputStream(TInputFile);
-  friend TInputStream MemoryInputStream(std::string_view, std::string_view, std::vector<size_t>);
+  friend TInputStream MemoryInputStream(std::string_view, std::vector<size_t>);
   friend void StartDecodingInput(TInputStream&, std::string_view);
   friend std::string_view ReadNextBlock(TInputStream&, std::string_view);
   friend size_t ReadNextBytes(TInputStream&, char*, size_t, std::string_view);
   friend void CloseInputStream(TInputStream&, std::string_view);
 
-  std::string Name_;
   TInputFile File;                // a file; closed when the stream is destroyed
   std::unique_ptr<char[]> Block;  // the file's current block
   std::optional<TMemoryBlocks> Memory;  // the bytes, for a stream in memory
