@@ -439,10 +439,7 @@ TInputStream SocketThatFailsAfter(const std::string& text, std::thread& writer) 
     }
     close(peer);
   });
-  TInputFile socket;
-  socket.Fd.Reset(fds[0]);
-  socket.Name = "socket.ggf";
-  return FileInputStream(std::move(socket));
+  return FileInputStream(TInputFile(TUniqueFd(fds[0]), "socket.ggf"));
 }
 
 TEST(ParallelScan, AReadThatFailsPartwaySurfacesAfterEveryWholeLineBeforeIt) {
