@@ -251,14 +251,14 @@ void BM_ScanGgfInput(benchmark::State& state) {
   TConversionState run;
   run.Database = &database;
   const TGameSink take = [&](const TGameRead& game) { TakeGame(run, game); };
-  TInputStream first = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
+  TInputStream first = MemoryInputStream(archive.Bytes, {InputBlockSize});
   ScanGgfInput(first, take);
   const TGameSink sink = effects ? take : [](const TGameRead&) {};
   TConsoleCapture console;
   for (auto _ : state) {
     database.Clear();
     console.Text.clear();
-    TInputStream input = MemoryInputStream("archive.ggf", archive.Bytes, {InputBlockSize});
+    TInputStream input = MemoryInputStream(archive.Bytes, {InputBlockSize});
     benchmark::DoNotOptimize(ScanGgfInput(input, sink));
   }
   state.SetItemsProcessed(state.iterations() * archive.Games);

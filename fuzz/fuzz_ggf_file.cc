@@ -84,7 +84,7 @@ TOutcome Convert(std::string_view bytes, const std::vector<size_t>& cuts, int32_
 std::string ScanTrace(std::string_view bytes, const std::vector<size_t>& cuts, unsigned jobs,
                       size_t batchBytes, size_t longLine = LongLineBytes) {
   std::string trace;
-  TInputStream input = MemoryInputStream(FileName, bytes, cuts);
+  TInputStream input = MemoryInputStream(bytes, cuts);
   try {
     const TGameSink sink = [&](const TGameRead& read) {
       trace += std::to_string(read.Line) + " " + std::to_string(int(read.Kind)) + " " +

@@ -38,7 +38,7 @@ std::vector<std::string> ReadInBlocks(std::string_view file, const std::vector<s
   std::vector<std::string> lines;
   auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
   TLineReader reader;
-  TInputStream input = MemoryInputStream("fuzz", file, sizes);
+  TInputStream input = MemoryInputStream(file, sizes);
   size_t at = 0;
   for (size_t k = 0;; ++k) {
     const std::string_view block = ReadNextBlock(input, "fuzz_line_reader");

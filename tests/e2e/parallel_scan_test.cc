@@ -238,7 +238,7 @@ TScanOutcome Scan(TInputStream& stream, unsigned jobs, size_t batchBytes,
 
 TScanOutcome ScanText(std::string_view text, const std::vector<size_t>& cuts, unsigned jobs, size_t batchBytes, size_t stopAt = SIZE_MAX,
                       size_t longLine = LongLineBytes) {
-  TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
+  TInputStream stream = MemoryInputStream(text, cuts);
   return Scan(stream, jobs, batchBytes, stopAt, true, longLine);
 }
 
@@ -358,7 +358,7 @@ TEST(ParallelScan, TheHintOfTheGamesToComeChangesNothing) {
           EXPECT_EQ(read.BlackKey, PlayerKeyOf(read.Game.BlackName));
           EXPECT_EQ(read.WhiteKey, PlayerKeyOf(read.Game.WhiteName));
         };
-        TInputStream stream = MemoryInputStream("a.ggf", text, cuts);
+        TInputStream stream = MemoryInputStream(text, cuts);
         try {
           TParallelScan scan(jobs, batchBytes);
           outcome.Count = scan.Scan(stream, sink, &ahead);
@@ -378,7 +378,7 @@ TEST(ParallelScan, TheHintOfTheGamesToComeChangesNothing) {
 // The games the sink gets from `scan`, and what it threw; the sink throws at game `stopAt`.
 TScanOutcome ScanWith(TParallelScan& scan, std::string_view text, size_t stopAt = SIZE_MAX) {
   TScanOutcome outcome;
-  TInputStream stream = MemoryInputStream("a.ggf", text, {977, 3, 65536});
+  TInputStream stream = MemoryInputStream(text, {977, 3, 65536});
   const TGameSink sink = [&](const TGameRead& read) {
     if (outcome.Games.size() == stopAt) throw TSinkStop{stopAt};
     outcome.Games.push_back(Describe(read));
@@ -439,10 +439,7 @@ TInputStream SocketThatFailsAfter(const std::string& text, std::thread& writer) 
     }
     close(peer);
   });
-  TInputFile socket;
-  socket.Fd.Reset(fds[0]);
-  socket.Name = "socket.ggf";
-  return FileInputStream(std::move(socket));
+  return FileInputStream(TInputFile(TUniqueFd(fds[0]), "socket.ggf"));
 }
 
 TEST(ParallelScan, AReadThatFailsPartwaySurfacesAfterEveryWholeLineBeforeIt) {
@@ -596,7 +593,7 @@ TEST_F(ParallelFileRun, AFileIsReadUpToItsSizeAtOpening) {
     std::fclose(file);
     const int32_t count = ScanGgfInputParallel(stream, [](const TGameRead&) {},
                                                jobs, 4096);
-    TInputStream whole = MemoryInputStream("a.ggf", archive);
+    TInputStream whole = MemoryInputStream(archive);
     EXPECT_EQ(count, ScanGgfInput(whole, [](const TGameRead&) {})) << jobs;
   }
   if (FILE* cpuinfo = std::fopen("/proc/self/status", "rb")) {

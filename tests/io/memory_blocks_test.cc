@@ -39,7 +39,7 @@ TEST(MemoryBlocks, CutsInTurnTheLastRepeatedAndZeroAsOne) {
 
 // A memory stream reads through the same API as a file, block and byte reading mixed.
 TEST(MemoryBlocks, AMemoryStreamHandsOutItsBlocksThroughTheStreamApi) {
-  TInputStream stream = MemoryInputStream("m.ggf", "abcdefg", {3});
+  TInputStream stream = MemoryInputStream("abcdefg", {3});
   char buffer[2];
   ASSERT_EQ(ReadNextBytes(stream, buffer, 2, "test"), 2u);
   EXPECT_EQ(std::string_view(buffer, 2), "ab");

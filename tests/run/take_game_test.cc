@@ -40,7 +40,7 @@ struct MemoryConversion {
     return game.Replay.Complete;
   }
   int32_t Scan(std::string_view bytes, std::vector<size_t> cuts = {}) {
-    TInputStream input = MemoryInputStream("memory", bytes, std::move(cuts));
+    TInputStream input = MemoryInputStream(bytes, std::move(cuts));
     return ScanGgfInput(input, [&](const TGameRead& game) { TakeGame(State, game); });
   }
 };

@@ -147,7 +147,7 @@ class TBzip2Parallel final : public TDecodedSource {
   std::string WhereText;
 
   const std::string& Where() {
-    if (WhereText.empty()) WhereText = FileAction(ReadWhere, "reading", File.Name);
+    if (WhereText.empty()) WhereText = FileAction(ReadWhere, "reading", File.Name());
     return WhereText;
   }
 
@@ -253,8 +253,7 @@ class TBzip2Parallel final : public TDecodedSource {
     StopThreads();
     Overflow.reset();
     Current = nullptr;
-    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(Where(), errno);  // it was read from its start
-    File.Unread += RawCounted;  // read again up to the size it had when it was opened
+    File.Rewind(Where());  // it was read from its start
     StartPlainly();
     for (uint64_t skipped = 0; skipped < Delivered;) {
       const size_t size = DecodeStreamBlock(

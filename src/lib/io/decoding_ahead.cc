@@ -111,8 +111,7 @@ class TDecodingThread final : public TDecodedSource {
 
   void DecodeAgainPlainly(char* scratch) {
     const uint64_t counted = RawRead.load(std::memory_order_relaxed);
-    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(ReadWhere, errno);
-    File.Unread += counted;  // read again up to the size it had when it was opened
+    File.Rewind(ReadWhere);
     Again.emplace(StartStreamDecoding(File, Kind, ReadWhere, DecodedBlockSize));
     Again->BytesRead = &RawRead;
     Again->Uncounted = counted;
@@ -199,7 +198,7 @@ uint64_t DecodingAheadMemory(TCompression kind, unsigned threads, TDecodingTurn 
 std::unique_ptr<TDecodedSource> StartDecodingAhead(TInputFile file, TCompression kind,
                                                    std::string_view where, unsigned threads,
                                                    TDecodingTurn turn) {
-  if (FromCheckpoints(kind, threads, turn) && file.Unread != UINT64_MAX)
+  if (FromCheckpoints(kind, threads, turn) && file.OpenedSize() != UINT64_MAX)
     return StartGzipParallel(std::move(file), where, GzipWorkers(threads));
   if (kind == TCompression::Bzip2)
     return StartBzip2Parallel(std::move(file), where, Bzip2Workers(threads));

@@ -229,8 +229,8 @@ void CloseOutputFile(TOutputFile& file, std::string_view where) {
 
 TInputFile OpenInputFile(std::string_view name, std::string_view where) {
   TInputFile file;
-  file.Name = std::string(name);
-  file.Fd.Reset(open(file.Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  file.Name_ = std::string(name);
+  file.Fd.Reset(open(file.Name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.Fd.IsOpen()) FailOpeningCall(where, name);
   struct stat info;
   if (fstat(file.Fd.Get(), &info) != 0) FailOpeningCall(where, name);
@@ -240,7 +240,7 @@ TInputFile OpenInputFile(std::string_view name, std::string_view where) {
     failure.NotOpened = true;
     throw failure;
   }
-  file.Unread = static_cast<uint64_t>(info.st_size);
+  file.Size = file.Unread = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
@@ -251,13 +251,18 @@ size_t ReadBlock(TInputFile& file, char* buffer, size_t capacity, std::string_vi
   ssize_t n;
   do n = read(file.Fd.Get(), buffer, capacity);
   while (n < 0 && errno == EINTR);
-  if (n < 0) FailFileCall(where, "reading", file.Name);
+  if (n < 0) FailFileCall(where, "reading", file.Name_);
   file.Unread -= static_cast<uint64_t>(n);
   return static_cast<size_t>(n);
 }
 
 void CloseInputFile(TInputFile& file, std::string_view where) {
-  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name);
+  if (file.Fd.Close() != 0) FailFileCall(where, "closing", file.Name_);
+}
+
+void TInputFile::Rewind(std::string_view where) {
+  if (lseek(Fd.Get(), 0, SEEK_SET) != 0) FailIo(where, errno);
+  Unread = Size;
 }
 
 }  // namespace wthorize

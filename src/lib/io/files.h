@@ -76,13 +76,31 @@ class TOutputFile final : public TByteSink {
   void WriteOutAt(uint64_t offset, const char* data, size_t size, std::string_view where) override;
 };
 
-struct TInputFile {
+// A file open for reading, read no further than the size it had when it was opened (by
+// ReadBlock): a file that grows while it is read ends all the same.
+class TInputFile {
+ public:
+  TInputFile() = default;  // no file
+  // A descriptor that is no regular file (a socket, in tests): no size, read to its end.
+  TInputFile(TUniqueFd fd, std::string name) : Fd(std::move(fd)), Name_(std::move(name)) {}
+
+  int Descriptor() const { return Fd.Get(); }
+  const std::string& Name() const { return Name_; }
+  // The size it had when it was opened; UINT64_MAX for a descriptor that has none.
+  uint64_t OpenedSize() const { return Size; }
+  // Back to its start, to be read again up to the size it had when it was opened. Throws
+  // RunFailure (`where`) when the file cannot be rewound.
+  void Rewind(std::string_view where);
+
+ private:
+  friend TInputFile OpenInputFile(std::string_view, std::string_view);
+  friend size_t ReadBlock(TInputFile&, char*, size_t, std::string_view);
+  friend void CloseInputFile(TInputFile&, std::string_view);
+
   TUniqueFd Fd;
-  std::string Name;
-  // The bytes of the size the file had when it was opened that are not read yet: ReadBlock reads
-  // no further, so a file that grows while it is read ends all the same. No limit on a
-  // descriptor that is no regular file (a socket, in tests).
-  uint64_t Unread = UINT64_MAX;
+  std::string Name_;
+  uint64_t Size = UINT64_MAX;
+  uint64_t Unread = UINT64_MAX;  // of Size, the bytes not read yet
 };
 
 // The temporary files of replacements end in this: "GGS_2002.wtb.x3Kq9Z.wthorize-tmp" beside

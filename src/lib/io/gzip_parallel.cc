@@ -77,8 +77,9 @@ struct TPart {
 // wrong one gives fewer parts, never other bytes.
 uint64_t SpacingFor(const TInputFile& file, size_t windows) {
   unsigned char tail[4];
-  if (file.Unread == UINT64_MAX || file.Unread < 18 ||
-      pread(file.Fd.Get(), tail, 4, static_cast<off_t>(file.Unread - 4)) != 4)
+  const uint64_t opened = file.OpenedSize();
+  if (opened == UINT64_MAX || opened < 18 ||
+      pread(file.Descriptor(), tail, 4, static_cast<off_t>(opened - 4)) != 4)
     return LeastSpacing;
   const uint64_t size = uint64_t{tail[0]} | uint64_t{tail[1]} << 8 | uint64_t{tail[2]} << 16 |
                         uint64_t{tail[3]} << 24;
@@ -93,7 +94,6 @@ class TGzipParallel final : public TDecodedSource {
         ReadWhere(where),
         Workers(std::max(workers, 1u)),
         Shape(shape),
-        OpenedSize(File.Unread),
         Block(new char[DecodedBlockSize]) {
     Limits.Spacing = Shape.Spacing ? Shape.Spacing : SpacingFor(File, Shape.Windows);
     Limits.Windows = Shape.Windows;
@@ -142,7 +142,6 @@ class TGzipParallel final : public TDecodedSource {
   unsigned Workers;
   TGzipParallelShape Shape;
   TGzipScanLimits Limits;
-  uint64_t OpenedSize;
   std::unique_ptr<char[]> Block;          // the reader's block, stitched from the parts' pieces
   std::unique_ptr<TDecodedSource> Plain;  // the plain decoding that took over
   bool Turn = false;
@@ -263,7 +262,7 @@ class TGzipParallel final : public TDecodedSource {
         at = &Checkpoints[index];
       }
       // The reader frees the checkpoint's window only once its part is finished.
-      decoding->Start(File.Fd.Get(), OpenedSize, *at, size, endsMember);
+      decoding->Start(File.Descriptor(), File.OpenedSize(), *at, size, endsMember);
       if (!DecodePart(index, *decoding)) return;
     }
   }
@@ -419,8 +418,7 @@ class TGzipParallel final : public TDecodedSource {
   std::string_view SwitchToPlain() {
     StopThreads();
     Release();
-    if (lseek(File.Fd.Get(), 0, SEEK_SET) != 0) FailIo(ReadWhere, errno);
-    File.Unread = OpenedSize;
+    File.Rewind(ReadWhere);
     Plain = StartDecodingAhead(std::move(File), TCompression::Gzip, ReadWhere, 1);
     for (uint64_t skipped = 0; skipped < Handed; ++skipped)
       if (Plain->Next().empty()) break;

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +18,19 @@
 #include "io/decoding_ahead.h"
 #include "io/decompress.h"
 #include "io/files.h"
-#include "io/memory_blocks.h"
 
 namespace wthorize {
 
 inline constexpr size_t InputBlockSize = size_t{1} << 20;
 
 class TInputStream;
+class TByteSource;
+
+// What the stream's owner sets before the first read.
+struct TSourceSettings {
+  std::atomic<uint64_t>* BytesRead = nullptr;  // raw bytes read are added here, when set
+  TDecodingTurn DecodeTurn = TDecodingTurn::Now;
+};
 
 // Opens the file `name` for reading (a regular file only; see OpenInputFile); with a compression
 // other than None its bytes are decoded as they are read: on the reading thread, or with
@@ -39,8 +44,7 @@ TInputStream FileInputStream(TInputFile file);
 
 // A stream over `bytes`, which must outlive it; blocks of the sizes in `cuts` in turn (the last
 // repeated; 0 counts as 1), or one block when `cuts` is empty. Never fails.
-TInputStream MemoryInputStream(std::string_view name, std::string_view bytes,
-                               std::vector<size_t> cuts = {});
+TInputStream MemoryInputStream(std::string_view bytes, std::vector<size_t> cuts = {});
 
 // Starts the decoding threads of a stream opened with decodeThreads above 1, so that the file is
 // decoded before its first read; does nothing for another stream.
@@ -59,49 +63,36 @@ size_t ReadNextBytes(TInputStream& stream, char* buffer, size_t size, std::strin
 // Closes the file and reports a failed close.
 void CloseInputStream(TInputStream& stream, std::string_view where);
 
-// One input's bytes, from one of three sources: a file read in blocks, a compressed file decoded
-// (here or on threads of its own), or bytes in memory. Made by the functions above and read only
-// through them, so that every source hands out its blocks and failures alike.
+// One input's bytes, from one of its sources (io/byte_sources.h: a file read in blocks, a
+// compressed file decoded here or on threads of its own, bytes in memory). Made by the functions
+// above and read only through them, so that every source hands out its blocks and failures alike.
 class TInputStream {
  public:
-  TInputStream() = default;  // an input with nothing in it, until one is moved in
+  TInputStream();  // an input with nothing in it, until one is moved in
+  TInputStream(TInputStream&&) noexcept;
+  TInputStream& operator=(TInputStream&&) noexcept;
+  ~TInputStream();  // closes the file, stops the threads decoding it
 
-  const std::string& Name() const { return Name_; }
   // When set, the raw bytes read are added here (from whichever thread reads), for progress.
-  void CountBytesReadIn(std::atomic<uint64_t>* counter) { BytesRead = counter; }
+  void CountBytesReadIn(std::atomic<uint64_t>* counter) { Settings.BytesRead = counter; }
   // Opened while an earlier input is still read: a gzip file then gets ready to be decoded by
   // several threads in its turn (io/decoding_ahead.h). Set before the first read.
-  void SetDecodeTurn(TDecodingTurn turn) { DecodeTurn = turn; }
+  void SetDecodeTurn(TDecodingTurn turn) { Settings.DecodeTurn = turn; }
 
  private:
   friend TInputStream OpenInputStream(std::string_view, std::string_view, TCompression,
                                       unsigned);
   friend TInputStream FileInputStream(TInputFile);
-  friend TInputStream MemoryInputStream(std::string_view, std::string_view, std::vector<size_t>);
+  friend TInputStream MemoryInputStream(std::string_view, std::vector<size_t>);
   friend void StartDecodingInput(TInputStream&, std::string_view);
   friend std::string_view ReadNextBlock(TInputStream&, std::string_view);
   friend size_t ReadNextBytes(TInputStream&, char*, size_t, std::string_view);
   friend void CloseInputStream(TInputStream&, std::string_view);
 
-  std::string Name_;
-  TInputFile File;                // a file; closed when the stream is destroyed
-  std::unique_ptr<char[]> Block;  // the file's current block
-  std::optional<TMemoryBlocks> Memory;  // the bytes, for a stream in memory
-  // A compressed file: its decoder, the raw block and what of it is not decoded yet.
-  TDecompressor Decoder;
-  std::string DecodeWhere;  // where a damaged stream is reported: "... while reading "name""
-  std::unique_ptr<char[]> Raw;
-  std::string_view RawRest;
-  bool MoreDecoded = false;  // the last block filled the buffer: the decoder may hold more
-  std::atomic<uint64_t>* BytesRead = nullptr;
-  // A compressed file decoded on threads of its own (io/decoding_ahead.h), which then owns the
-  // file: started by the first read, or by StartDecodingInput. Its raw bytes are added to
-  // BytesRead as its blocks are read.
-  TCompression Compression = TCompression::None;
-  unsigned DecodeThreads = 1;
-  TDecodingTurn DecodeTurn = TDecodingTurn::Now;
-  std::unique_ptr<TDecodedSource> Ahead;
-  uint64_t RawCounted = 0;
+  explicit TInputStream(std::unique_ptr<TByteSource> source);
+
+  std::unique_ptr<TByteSource> Source;  // none: the input is empty
+  TSourceSettings Settings;
   // What ReadNextBytes has not yet handed out of the block it took last.
   std::string_view Pending;
 };

@@ -9,7 +9,7 @@ TStreamDecoding StartStreamDecoding(TInputFile& file, TCompression kind, std::st
   TStreamDecoding decoding;
   decoding.File = &file;
   decoding.ReadWhere = std::string(where);
-  decoding.Where = FileAction(where, "reading", file.Name);
+  decoding.Where = FileAction(where, "reading", file.Name());
   decoding.Decoder = StartDecompressor(kind, decoding.Where, threads, threadMemory);
   decoding.Raw.reset(new char[rawBlock]);
   decoding.RawCapacity = rawBlock;

@@ -347,7 +347,7 @@ TInput MemoryInput(std::string name, std::string_view bytes, std::vector<size_t>
 }
 
 TInputStream OpenMemorySource(const TInput& input) {
-  return MemoryInputStream(input.Name, input.Memory->Bytes, input.Memory->Cuts);
+  return MemoryInputStream(input.Memory->Bytes, input.Memory->Cuts);
 }
 
 uint64_t TotalBytes(const std::vector<TInput>& inputs) {
