@@ -104,15 +104,19 @@ std::vector<TSample> Load(const char* path) {
   return samples;
 }
 
-constexpr int FeaturesPerSample = 3 + 8 * PatternCount;
+constexpr int FeaturesPerSample = 3 + PlaceCount;
 
-// The weights' indices in the whole table (phase included) of each sample.
+// The weights' indices in the whole table (phase included) of each sample, tied
+// configurations sharing the first one's weight.
 std::vector<int> FeaturesOf(const std::vector<TSample>& samples) {
+  std::vector<int> tied(PhaseWeights);
+  for (int index = 0; index < PhaseWeights; ++index) tied[size_t(index)] = TiedFeature(index);
   std::vector<int> features;
   features.reserve(samples.size() * FeaturesPerSample);
   for (const TSample& s : samples) {
     const int base = PhaseOf(s.Empties) * PhaseWeights;
-    ForEachFeature(s.Own, s.Other, [&](int index) { features.push_back(base + index); });
+    ForEachFeature(s.Own, s.Other,
+                   [&](int index) { features.push_back(base + tied[size_t(index)]); });
   }
   return features;
 }
@@ -174,20 +178,21 @@ std::vector<double> Fit(const std::vector<TSample>& samples, int epochs) {
 }
 
 void WriteTable(const std::vector<double>& weights, const std::string& command) {
+  std::string packed;
+  for (size_t w = 0; w < weights.size(); ++w)
+    if (const int index = int(w % PhaseWeights); TiedFeature(index) == index)
+      packed += WeightAlphabet[size_t(Stored(weights[w]) - WeightFloor)];
   std::printf(
       "// The pattern evaluation's weights (solve/pattern_layout.h), packed one character a\n"
       "// weight: made by bench/train_eval (the commands in solve/pattern_weights.h), do not\n"
       "// edit. The fit:\n//   %s\n"
       "#include \"solve/pattern_weights.h\"\n\nnamespace wthorize::solve {\n\nnamespace {\n\n"
-      "constexpr std::array<std::string_view, %zu> Packed = {\n",
-      command.c_str(), (weights.size() + 99) / 100);
-  for (size_t w = 0; w < weights.size(); ++w) {
-    if (w % 100 == 0) std::printf("    \"");
-    std::putchar(WeightAlphabet[size_t(Stored(weights[w]) - WeightFloor)]);
-    if (w % 100 == 99 || w + 1 == weights.size()) std::printf("\",\n");
-  }
+      "constexpr std::string_view Rows[] = {\n",
+      command.c_str());
+  for (size_t at = 0; at < packed.size(); at += 100)
+    std::printf("    \"%s\",\n", packed.substr(at, 100).c_str());
   std::printf("};\n\n}  // namespace\n\n"
-              "const std::array<int8_t, WeightCount> PatternWeights = UnpackWeights(Packed);\n\n"
+              "const std::span<const std::string_view> PackedWeights{Rows};\n\n"
               "}  // namespace wthorize::solve\n");
 }
 
@@ -235,6 +240,7 @@ int main(int argc, char** argv) {
   std::vector<TSample> mixed(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) mixed[(i * 7919) % samples.size()] = samples[i];
   std::fprintf(stderr, "%zu positions\n", mixed.size());
+  PrepareEvaluation();
   WriteTable(Fit(samples.size() % 7919 ? mixed : samples, int(epochs)), command);
   return 0;
 }

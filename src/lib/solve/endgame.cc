@@ -8,6 +8,7 @@
 #include <new>
 
 #include "solve/bitboard.h"
+#include "solve/pattern_weights.h"
 #include "solve/search.h"
 #include "solve/transposition_table.h"
 
@@ -56,6 +57,7 @@ TSolution TEndgameSolver::Solve(const TPosition& position) {
 }
 
 TTranspositionTable::TTranspositionTable(size_t bytes) {
+  PrepareEvaluation();  // every search has a table: its evaluation is ready before it starts
   const size_t buckets = std::bit_floor(std::max<size_t>(bytes / (2 * sizeof(TTableEntry)), 1));
   const size_t size = 2 * buckets * sizeof(TTableEntry);
   void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -2,18 +2,21 @@
 // trained table (solve/pattern_weights.h). Shared by the search and by the tool that trains the
 // weights (bench/train_eval.cc), so both index the table alike.
 //
-// A pattern is a set of squares near the edge or on a line; its configuration (each square
-// empty, own or other) is a base-3 number, the squares taken in the order of their bits. Each
-// pattern is read on the eight images of the board under the symmetries of the square, with one
-// weight table for all eight, so that the evaluation of a position and of any of its images is
-// the same sum. A pattern that is its own mirror image (an edge) is read twice on each of its
-// places, once from either end: the weights learn that as well as anything else.
+// A pattern is a set of squares near the edge or on a line, its squares in the order of their
+// bits; its configuration (each square empty, own or other) is a base-3 number. It is read on
+// each of its places on the board, its images under the symmetries of the square, the squares
+// taken in their images' order, with one weight table for all places. A pattern that is its
+// own image under some symmetry (an edge under the mirror that reverses it) reads the same
+// discs in another order there: its weights are tied, a configuration and its mirrored one
+// having the same weight. So the evaluation of a position and of any of its images is the same
+// sum.
 //
 // Beside the patterns: the number of the mover's legal moves and of the other side's (one
 // weight each count) and a constant. Each phase (a range of empty squares) has a table of its
 // own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -32,6 +35,7 @@ inline constexpr std::array<uint64_t, 11> PatternMasks = {
     0x0000000000FF0000u, 0x00000000FF000000u, 0x8040201008040201u, 0x0080402010080402u,
     0x0000804020100804u, 0x0000008040201008u, 0x0000000080402010u};
 inline constexpr int PatternCount = int(PatternMasks.size());
+inline constexpr int MaxPatternSquares = 10;
 
 constexpr int Power3(int n) { return n == 0 ? 1 : 3 * Power3(n - 1); }
 
@@ -56,31 +60,99 @@ inline constexpr int WeightCount = PhaseCount * PhaseWeights;
 // The units of a weight: a quarter of a disc of the final difference.
 inline constexpr int EvaluationScale = 4;
 
-// The base-3 value of the squares whose bits are set in a number of up to ten bits.
-inline constexpr std::array<uint16_t, 1024> Ternary = [] {
-  std::array<uint16_t, 1024> values{};
-  for (int bits = 0; bits < 1024; ++bits)
-    for (int i = 0; i < 10; ++i)
-      if (bits >> i & 1) values[bits] = uint16_t(values[bits] + Power3(i));
-  return values;
-}();
-
-// The symmetries: rows reversed, columns reversed, and the board turned over its a1-h8 diagonal.
-constexpr uint64_t FlipRows(uint64_t b) { return __builtin_bswap64(b); }
-
-constexpr uint64_t FlipColumns(uint64_t b) {
-  b = (b >> 1 & 0x5555555555555555u) | (b & 0x5555555555555555u) << 1;
-  b = (b >> 2 & 0x3333333333333333u) | (b & 0x3333333333333333u) << 2;
-  return (b >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (b & 0x0F0F0F0F0F0F0F0Fu) << 4;
+// The square (bit) that `square` becomes under symmetry `symmetry`: bit 0 reverses the rows,
+// bit 1 the columns, bit 2 turns the board over its a1-h8 diagonal.
+constexpr int ImageSquare(int symmetry, int square) {
+  int row = square / 8, column = square % 8;
+  if (symmetry & 1) row = 7 - row;
+  if (symmetry & 2) column = 7 - column;
+  if (symmetry & 4) std::swap(row, column);
+  return 8 * row + column;
 }
 
-constexpr uint64_t FlipDiagonal(uint64_t b) {
-  uint64_t t = 0x0F0F0F0F00000000u & (b ^ b << 28);
-  b ^= t ^ t >> 28;
-  t = 0x3333000033330000u & (b ^ b << 14);
-  b ^= t ^ t >> 14;
-  t = 0x5500550055005500u & (b ^ b << 7);
-  return b ^ t ^ t >> 7;
+constexpr uint64_t ImageMask(int symmetry, uint64_t mask) {
+  uint64_t image = 0;
+  for (; mask != 0; mask &= mask - 1)
+    image |= BitOf(unsigned(ImageSquare(symmetry, std::countr_zero(mask))));
+  return image;
+}
+
+// One place of a pattern: its squares, the pattern and the symmetry that puts it there.
+struct TPatternPlace {
+  uint64_t Mask;
+  int Pattern;
+  int Symmetry;
+};
+
+inline constexpr int PlaceCount = [] {
+  int count = 0;
+  for (uint64_t mask : PatternMasks)
+    for (int s = 0; s < 8; ++s) {
+      bool first = true;
+      for (int t = 0; t < s; ++t) first = first && ImageMask(t, mask) != ImageMask(s, mask);
+      count += first;
+    }
+  return count;
+}();
+
+inline constexpr std::array<TPatternPlace, PlaceCount> PatternPlaces = [] {
+  std::array<TPatternPlace, PlaceCount> places{};
+  int n = 0;
+  for (int p = 0; p < PatternCount; ++p)
+    for (int s = 0; s < 8; ++s) {
+      bool first = true;
+      for (int t = 0; t < s; ++t)
+        first = first && ImageMask(t, PatternMasks[p]) != ImageMask(s, PatternMasks[p]);
+      if (first) places[n++] = {ImageMask(s, PatternMasks[p]), p, s};
+    }
+  return places;
+}();
+
+// For each pattern, the symmetries other than the identity that map it onto itself, each as
+// where it moves each square (in the order of the squares' bits).
+struct TSelfImages {
+  int Count = 0;
+  std::array<std::array<int, MaxPatternSquares>, 7> Place{};
+};
+
+inline constexpr std::array<TSelfImages, PatternCount> SelfImages = [] {
+  std::array<TSelfImages, PatternCount> images{};
+  for (int p = 0; p < PatternCount; ++p) {
+    const uint64_t mask = PatternMasks[size_t(p)];
+    for (int s = 1; s < 8; ++s) {
+      if (ImageMask(s, mask) != mask) continue;
+      auto& place = images[size_t(p)].Place[size_t(images[size_t(p)].Count++)];
+      int k = 0;
+      for (uint64_t m = mask; m != 0; m &= m - 1, ++k) {
+        const int image = ImageSquare(s, std::countr_zero(m));
+        place[size_t(k)] = std::popcount(mask & (BitOf(unsigned(image)) - 1));
+      }
+    }
+  }
+  return images;
+}();
+
+inline constexpr std::array<int, MaxPatternSquares + 1> Powers3 = [] {
+  std::array<int, MaxPatternSquares + 1> powers{};
+  for (int k = 0; k <= MaxPatternSquares; ++k) powers[size_t(k)] = Power3(k);
+  return powers;
+}();
+
+// The configuration that stands for the tied ones: the least of its images under the
+// symmetries that map the pattern onto itself.
+constexpr int CanonicalConfiguration(int p, int configuration) {
+  std::array<int, MaxPatternSquares> digits{};
+  const int squares = std::popcount(PatternMasks[size_t(p)]);
+  for (int k = 0, c = configuration; k < squares; ++k, c /= 3) digits[size_t(k)] = c % 3;
+  int least = configuration;
+  const TSelfImages& images = SelfImages[size_t(p)];
+  for (int i = 0; i < images.Count; ++i) {
+    int permuted = 0;
+    for (int k = 0; k < squares; ++k)
+      permuted += digits[size_t(k)] * Powers3[size_t(images.Place[size_t(i)][size_t(k)])];
+    least = std::min(least, permuted);
+  }
+  return least;
 }
 
 // The bits of `b` under `mask`, packed from bit 0 in the mask's order (BMI2's PEXT).
@@ -95,22 +167,34 @@ inline uint64_t Extract(uint64_t b, uint64_t mask) {
 #endif
 }
 
+}  // namespace
+
+// What the evaluation reads, made from the packed table by PrepareEvaluation
+// (solve/pattern_weights.h) before the first evaluation: the weights of every configuration
+// (tied ones repeated), and for each place the base-3 value in the pattern's order of every
+// set of its squares as Extract packs them.
+struct TEvaluationTables {
+  std::array<int8_t, WeightCount> Weights;
+  std::array<std::array<uint16_t, 1 << MaxPatternSquares>, PlaceCount> Digits;
+};
+extern TEvaluationTables EvaluationTables;
+
+namespace {
+
 // Calls `feature(index)` with the index in a phase's table of every feature of the position
-// (own to move): 8 * PatternCount pattern weights, the two mobilities and the constant.
+// (own to move): the configuration of each place of each pattern, the two mobilities and the
+// constant.
 template <class TFeature>
 inline void ForEachFeature(uint64_t own, uint64_t other, TFeature&& feature) {
   const uint64_t ownMoves = LegalMoves(own, other), otherMoves = LegalMoves(other, own);
   feature(OwnMobilityOffset + std::min(std::popcount(ownMoves), MobilityLimit - 1));
   feature(OtherMobilityOffset + std::min(std::popcount(otherMoves), MobilityLimit - 1));
   feature(ConstantOffset);
-  for (int image = 0; image < 8; ++image) {
-    uint64_t o = own, t = other;
-    if (image & 1) o = FlipRows(o), t = FlipRows(t);
-    if (image & 2) o = FlipColumns(o), t = FlipColumns(t);
-    if (image & 4) o = FlipDiagonal(o), t = FlipDiagonal(t);
-    for (int p = 0; p < PatternCount; ++p)
-      feature(PatternOffsets[p] + Ternary[Extract(o, PatternMasks[p])] +
-              2 * Ternary[Extract(t, PatternMasks[p])]);
+  for (int i = 0; i < PlaceCount; ++i) {
+    const TPatternPlace& place = PatternPlaces[i];
+    const auto& digits = EvaluationTables.Digits[size_t(i)];
+    feature(PatternOffsets[place.Pattern] + digits[Extract(own, place.Mask)] +
+            2 * digits[Extract(other, place.Mask)]);
   }
 }
 

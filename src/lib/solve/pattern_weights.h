@@ -1,7 +1,7 @@
-// The trained weights of the pattern evaluation: PhaseCount tables of PhaseWeights each, laid
-// out as solve/pattern_layout.h says, in quarters of a disc. pattern_weights.cc keeps them
-// packed, one character a weight, so that the source stays small; they are unpacked once, when
-// the program starts.
+// The trained weights of the pattern evaluation: PhaseCount tables laid out as
+// solve/pattern_layout.h says, in quarters of a disc. pattern_weights.cc keeps them packed, one
+// character a weight and only the first (the least) of each set of tied configurations, so that
+// the source stays small; PrepareEvaluation unpacks them.
 //
 // pattern_weights.cc is made by bench/train_eval (cmake -DWTHORIZE_BENCH=ON, in build/bench):
 //   bench/train_eval solve --games 30000 --seed 11 --from 10 --to 14 --threads 5 > a.txt
@@ -14,8 +14,7 @@
 // slows the solves that make the new one.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "solve/pattern_layout.h"
@@ -23,26 +22,23 @@
 namespace wthorize::solve {
 
 // The characters of the packed weights, from the least weight, WeightFloor, up: printable ASCII
-// but for the quote and the backslash, so that rows of them are plain string literals.
+// but for the quote, the backslash and the question mark (no trigraphs), so that rows of them
+// are plain string literals.
 inline constexpr std::string_view WeightAlphabet =
-    "!#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+    "!#$%&'()*+,-./0123456789:;<=>@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 inline constexpr int WeightFloor = -46;
 inline constexpr int WeightCeiling = WeightFloor + int(WeightAlphabet.size()) - 1;
 
-extern const std::array<int8_t, WeightCount> PatternWeights;
+// The rows of packed weights (pattern_weights.cc): the weights of the table in order, but for
+// the configurations that are not the first of their tied set.
+extern const std::span<const std::string_view> PackedWeights;
 
-// The weights of rows of packed characters, in order; a missing weight is zero.
-template <size_t Rows>
-std::array<int8_t, WeightCount> UnpackWeights(const std::array<std::string_view, Rows>& rows) {
-  std::array<int8_t, 128> value{};
-  for (size_t i = 0; i < WeightAlphabet.size(); ++i)
-    value[size_t(WeightAlphabet[i])] = int8_t(WeightFloor + int(i));
-  std::array<int8_t, WeightCount> weights{};
-  size_t w = 0;
-  for (std::string_view row : rows)
-    for (char c : row)
-      if (w < weights.size()) weights[w++] = value[size_t(c) & 127];
-  return weights;
-}
+// Fills EvaluationTables (solve/pattern_layout.h), once: every TEndgameSolver calls it when it
+// is made, before any evaluation. Thread-safe.
+void PrepareEvaluation();
+
+// The index in a phase's table of the weight that the feature `index` shares: the first of
+// its tied set (itself for the mobilities and the constant).
+int TiedFeature(int index);
 
 }  // namespace wthorize::solve
