@@ -17,6 +17,7 @@
 #include "othello/board.h"
 #include "solve/bitboard.h"
 #include "solve/evaluation.h"
+#include "solve/pattern_weights.h"
 #include "solve/position_text.h"
 #include "solve/search.h"
 #include "support/endgame_reference.h"
@@ -324,11 +325,19 @@ uint64_t ImageOf(uint64_t discs, int symmetry) {
   return image;
 }
 
-// The pattern evaluation reads every pattern on the eight images of the board: a position and
-// each of its mirror images and turns are valued alike, at every number of empty squares. (A
-// pattern read from the wrong squares, or an image missed, breaks this at once.) The values
-// are not all one: the trained table is there.
+// The pattern evaluation reads every pattern on each of its places: a position and each of its
+// mirror images and turns are valued alike, at every number of empty squares. (A place read
+// from the wrong squares or in the wrong order, a place missed, or weights of configurations
+// that should be tied and are not, break this at once.) The values are not all one: the
+// trained table is there, made for this layout (a weight for each untied configuration).
 TEST(PatternEvaluation, TheEightImagesOfAPositionAreValuedAlike) {
+  solve::PrepareEvaluation();
+  size_t packed = 0, untied = 0;
+  for (std::string_view row : solve::PackedWeights) packed += row.size();
+  for (int index = 0; index < solve::PhaseWeights; ++index)
+    untied += solve::TiedFeature(index) == index;
+  EXPECT_EQ(packed, untied * solve::PhaseCount);
+  EXPECT_EQ(solve::PlaceCount, 46);
   int distinct = 0, last = 0;
   for (unsigned seed = 0; seed < 200; ++seed) {
     const TPosition position = RandomGamePosition(300 + seed, 4 + int(seed % 50));
