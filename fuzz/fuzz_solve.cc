@@ -3,7 +3,9 @@
 //
 // Input layout:
 //   byte 0, flags: 1 an arbitrary board (else a position of a legal game); 2 White to move on
-//     an arbitrary board; 4 a solver with the smallest table (every store replaces an entry).
+//     an arbitrary board; 4 a solver with the smallest table (every store replaces an entry);
+//     8 the search is also run with the root's first window around the guess of the last
+//     byte, -65..64 (one that fails high, fails low or holds), and must give the same score.
 //   a legal game: byte 1 the empty squares left, 1 + byte % 12; then one byte per move, the index
 //     among the mover's legal moves (0 when the input has run out). Passes come as the game
 //     brings them.
@@ -24,6 +26,8 @@
 #include "fuzz_bytes.h"
 #include "reference.h"
 #include "solve/endgame.h"
+#include "solve/search.h"
+#include "solve/transposition_table.h"
 #include "support/endgame_reference.h"
 #include "support/random_game.h"
 
@@ -83,5 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(-ReferenceScoreWithin(next, other, -score - 1, -score + 1) == score);
   }
   FUZZ_CHECK(solver.Solve(position).Score == score);
+  if (flags & 8) {
+    solve::TTranspositionTable table(flags & 4 ? 1 : size_t{1} << 16);
+    table.NextGeneration();
+    const int guess = int(bytes.Next() % 130) - 65;
+    FUZZ_CHECK(solve::SearchRoot(table, position.Mover, position.Opponent, nullptr, guess).Score ==
+               score);
+  }
   return 0;
 }

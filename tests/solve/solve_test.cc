@@ -16,6 +16,7 @@
 
 #include "othello/board.h"
 #include "solve/bitboard.h"
+#include "solve/evaluation.h"
 #include "solve/position_text.h"
 #include "solve/search.h"
 #include "support/endgame_reference.h"
@@ -306,6 +307,82 @@ TEST(EndgameSolver, DeeperPositionsAgreeWithATinyTable) {
     const TPosition next{position.Opponent & ~flips, position.Mover | flips | solve::BitOf(bit)};
     EXPECT_EQ(-large.Solve(next).Score, solution.Score) << seed;
   }
+}
+
+// The image of a bitboard under one of the eight symmetries of the square, square by square:
+// `symmetry` bit 0 turns the board over its a1-h8 diagonal, bit 1 reverses the columns, bit 2
+// the rows.
+uint64_t ImageOf(uint64_t discs, int symmetry) {
+  uint64_t image = 0;
+  for (int bit = 0; bit < 64; ++bit) {
+    int row = bit / 8, column = bit % 8;
+    if (symmetry & 1) std::swap(row, column);
+    if (symmetry & 2) column = 7 - column;
+    if (symmetry & 4) row = 7 - row;
+    image |= uint64_t{(discs >> bit & 1) != 0} << (8 * row + column);
+  }
+  return image;
+}
+
+// The pattern evaluation reads every pattern on the eight images of the board: a position and
+// each of its mirror images and turns are valued alike, at every number of empty squares. (A
+// pattern read from the wrong squares, or an image missed, breaks this at once.) The values
+// are not all one: the trained table is there.
+TEST(PatternEvaluation, TheEightImagesOfAPositionAreValuedAlike) {
+  int distinct = 0, last = 0;
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    const TPosition position = RandomGamePosition(300 + seed, 4 + int(seed % 50));
+    const int empties = 64 - std::popcount(position.Mover | position.Opponent);
+    const int value = solve::Evaluate(position.Mover, position.Opponent, empties);
+    for (int symmetry = 1; symmetry < 8; ++symmetry)
+      ASSERT_EQ(solve::Evaluate(ImageOf(position.Mover, symmetry),
+                                ImageOf(position.Opponent, symmetry), empties),
+                value)
+          << seed << " " << symmetry;
+    distinct += value != last;
+    last = value;
+  }
+  EXPECT_GT(distinct, 100);
+}
+
+// The root's first window lies around a guess: far below the score (every search fails high
+// and the window is widened upwards), far above it (fails low), on it, next to it (an odd
+// guess) and the evaluation's own. The score is the same for every guess, the reference's at
+// 12 empty squares, and each best move reaches it.
+TEST(EndgameSolver, EveryRootWindowGivesTheScore) {
+  solve::TTranspositionTable table(size_t{1} << 20);
+  const auto solve = [&](const TPosition& p, int guess) {
+    table.NextGeneration();
+    return solve::SearchRoot(table, p.Mover, p.Opponent, nullptr, guess);
+  };
+  int below = 0, above = 0;
+  for (unsigned seed = 0; seed < 8; ++seed) {
+    const int empties = 12 + int(seed % 3);
+    const TPosition position = RandomGamePosition(500 + seed, empties);
+    const solve::TRootResult first = solve(position, solve::GuessFromEvaluation);
+    if (empties == 12) {
+      const TSide mover = TSide::Black;  // the board from the mover's side
+      EXPECT_EQ(ReferenceScoreWithin(BoardOfDiscs(position.Mover, position.Opponent), mover,
+                                     first.Score - 1, first.Score + 1),
+                first.Score)
+          << seed;
+    }
+    for (int guess : {-64, -31, -2, 0, 2, 7, 40, 64, first.Score, solve::GuessFromEvaluation}) {
+      const solve::TRootResult result = solve(position, guess);
+      EXPECT_EQ(result.Score, first.Score) << seed << " guess " << guess;
+      below += guess < first.Score - 2;
+      above += guess > first.Score + 2 && guess <= 64;
+      if (result.BestBit == 64) continue;
+      const uint64_t flips = solve::Flips(result.BestBit, position.Mover, position.Opponent);
+      ASSERT_NE(flips, 0u) << seed << " guess " << guess;
+      const TPosition next{position.Opponent & ~flips,
+                           position.Mover | flips | solve::BitOf(result.BestBit)};
+      EXPECT_EQ(-solve(next, solve::GuessFromEvaluation).Score, first.Score)
+          << seed << " guess " << guess;
+    }
+  }
+  EXPECT_GT(below, 8);
+  EXPECT_GT(above, 8);
 }
 
 // A stop flag set before the solve stops it at once, whatever the size of the position, and

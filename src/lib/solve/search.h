@@ -16,14 +16,20 @@ struct TRootResult {
   uint64_t Nodes = 0;
 };
 
+// The root's first window lies around the look-ahead's value (from 12 empty squares on; below,
+// the root has the whole window).
+inline constexpr int GuessFromEvaluation = 1000;
+
 // Solves the position with the table, whose generation the caller has started. Throws
-// TSolveStopped (solve/endgame.h) when `stop` (may be nullptr) is found set.
+// TSolveStopped (solve/endgame.h) when `stop` (may be nullptr) is found set. `guess`, a score
+// where the root's first window lies, changes the nodes but never the score.
 TRootResult SearchRoot(const TTranspositionTable& table, uint64_t own, uint64_t other,
-                       const std::atomic<bool>* stop = nullptr);
+                       const std::atomic<bool>* stop = nullptr, int guess = GuessFromEvaluation);
 
 #ifdef WTHORIZE_SOLVE_AVX2
 TRootResult SearchRootAvx2(const TTranspositionTable& table, uint64_t own, uint64_t other,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr,
+                           int guess = GuessFromEvaluation);
 #endif
 
 }  // namespace wthorize::solve

@@ -5,11 +5,13 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "solve/bitboard.h"
 #include "solve/endgame.h"
-#include "solve/estimate.h"
+#include "solve/evaluation.h"
+#include "solve/potential_mobility.h"
 #include "solve/search.h"
 #include "solve/stability.h"
 #include "solve/transposition_table.h"
@@ -34,7 +36,19 @@ constexpr int TableFrom = 7;
 // five, at 24 seven. Tuned by the nodes of the search and the positions of the look-ahead.
 constexpr int ProbeFrom = 12;
 constexpr int ProbeDepth(int empties) { return std::max(1, (empties - 10) / 2); }
-constexpr int ProbeInfinity = 100000;  // beyond every Estimate and 16 times every score
+constexpr int ProbeInfinity = 100000;  // beyond every leaf value and every scaled score
+
+// The look-ahead's leaves are valued by the pattern evaluation, in quarters of a disc; a game
+// over by its score in the same units. Its value is weighed 2 in a move's key, where a reply of
+// the opponent weighs 16: a disc counts half a reply.
+constexpr int ProbeWeight = 2;
+constexpr int MobilityWeight = 16;
+constexpr int PotentialWeight = 2;
+
+// From ProbeFrom empty squares on, the root is searched first with the window of RootWindow
+// around the look-ahead's value, rounded to an even score; outside it, again with a window from
+// the bound found, twice as wide each time.
+constexpr int RootWindow = 2;
 
 // From this many empty squares on, the table is also asked about every reply.
 constexpr int EtcFrom = 10;
@@ -102,8 +116,29 @@ class TSearch {
   // The score of the position with `empties` empty squares; `bestBit` gets the bit of a best
   // move (64 when the mover must pass or the game is over). Used for the root: never cut off
   // by the table, so that a best move is always known.
-  int Root(uint64_t own, uint64_t other, int empties, unsigned& bestBit) {
-    return Deep(own, other, -64, 64, empties, ParityOf(~(own | other)), false, &bestBit);
+  // The score of the position with `empties` empty squares; `bestBit` gets the bit of a best
+  // move (64 when the mover must pass or the game is over). Used for the root: never cut off
+  // by the table, so that a best move is always known. `guess`: where the first window lies
+  // (GuessFromEvaluation: the look-ahead's value); any guess gives the same score.
+  int Root(uint64_t own, uint64_t other, int empties, int guess, unsigned& bestBit) {
+    const unsigned parity = ParityOf(~(own | other));
+    if (empties < ProbeFrom && guess == GuessFromEvaluation)
+      return Deep(own, other, -64, 64, empties, parity, false, &bestBit);
+    if (guess == GuessFromEvaluation) guess = RootGuess(own, other, empties);
+    guess = std::clamp(guess, -64, 64);
+    int alpha = std::max(-64, guess - RootWindow), beta = std::min(64, guess + RootWindow);
+    for (int widen = 2 * RootWindow;; widen *= 2) {
+      const int score = Deep(own, other, alpha, beta, empties, parity, false, &bestBit);
+      if (score <= alpha && alpha > -64) {  // at most score: below the window
+        beta = score + 1;
+        alpha = std::max(-64, score - widen);
+      } else if (score >= beta && beta < 64) {  // at least score: above it
+        alpha = score - 1;
+        beta = std::min(64, score + widen);
+      } else {
+        return score;  // within the window, or a bound that is the end of the scale
+      }
+    }
   }
 
  private:
@@ -111,6 +146,12 @@ class TSearch {
   const std::atomic<bool>* Stop;
   uint64_t ProbeNodes = 0;  // the look-ahead's positions, not counted among the nodes
   uint64_t NextStopCheck;   // UINT64_MAX without a stop flag
+
+  // The even score nearest the look-ahead's value of the position.
+  int RootGuess(uint64_t own, uint64_t other, int empties) {
+    const int value = Probe(own, other, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity, false);
+    return 2 * int(std::lround(double(value) / (2 * EvaluationScale)));
+  }
 
   // Throws TSolveStopped when the flag is set; called where the search spends its time (Deep
   // and Probe), the subtrees below them being small.
@@ -275,15 +316,15 @@ class TSearch {
     list[at] = move;
   }
 
-  // Alpha-beta over Estimate, `depth` moves deep: for move ordering only, never a score. Two
+  // Alpha-beta over the pattern evaluation, `depth` moves deep: for move ordering only, never a score. Two
   // moves and more from its end the moves go fastest-first, for the cut-offs.
   int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
     ++ProbeNodes;
     CheckStop();
-    if (depth == 0) return Estimate(own, other);
+    if (depth == 0) return Evaluate(own, other, 64 - std::popcount(own | other));
     uint64_t moves = LegalMoves(own, other);
     if (moves == 0) {
-      if (passed) return 16 * FinalScore(own, other);
+      if (passed) return EvaluationScale * FinalScore(own, other);
       return -Probe(other, own, depth, -beta, -alpha, true);
     }
     std::array<TMove, 32> list;
@@ -369,11 +410,11 @@ class TSearch {
               unsigned parity) {
     const uint64_t nextOwn = other & ~flips, nextOther = own | flips | BitOf(bit);
     const uint64_t replies = LegalMoves(nextOwn, nextOther);
-    int key = 16 * (std::popcount(replies) + std::popcount(replies & Corners)) +
-              2 * PotentialMobility(nextOther, ~(nextOwn | nextOther)) -
+    int key = MobilityWeight * (std::popcount(replies) + std::popcount(replies & Corners)) +
+              PotentialWeight * PotentialMobility(nextOther, ~(nextOwn | nextOther)) -
               ((ParityMasks[parity] >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
     if (empties >= ProbeFrom)
-      key += 16 * Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity,
+      key += ProbeWeight * Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity,
                         false);
     return key;
   }
@@ -468,10 +509,11 @@ class TSearch {
 }  // namespace
 
 TRootResult SEARCH_ROOT(const TTranspositionTable& table, uint64_t own, uint64_t other,
-                        const std::atomic<bool>* stop) {
+                        const std::atomic<bool>* stop, int guess) {
   TSearch search(table, stop);
   TRootResult result;
-  result.Score = search.Root(own, other, 64 - std::popcount(own | other), result.BestBit);
+  result.Score =
+      search.Root(own, other, 64 - std::popcount(own | other), guess, result.BestBit);
   result.Nodes = search.Nodes;
   return result;
 }
