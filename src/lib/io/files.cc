@@ -128,7 +128,9 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
       Name_(std::move(other.Name_)),
       Temporary_(std::exchange(other.Temporary_, {})),
       Target_(std::move(other.Target_)),
-      Where_(std::move(other.Where_)) {}
+      Where_(std::move(other.Where_)),
+      Written_(other.Written_),
+      WrittenBack_(other.WrittenBack_) {}
 
 TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
   if (this != &other) {
@@ -139,6 +141,8 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
     Temporary_ = std::exchange(other.Temporary_, {});
     Target_ = std::move(other.Target_);
     Where_ = std::move(other.Where_);
+    Written_ = other.Written_;
+    WrittenBack_ = other.WrittenBack_;
   }
   return *this;
 }
@@ -210,6 +214,15 @@ TOutputFile CreateReplacement(std::string_view name, std::string_view where) {
 
 void TOutputFile::WriteOut(const char* data, size_t size, std::string_view where) {
   WriteOnce(*this, data, size, where);
+  Written_ += size;
+  // A replacement is synced before it is committed. Its blocks are handed to the disk as they
+  // are written, so that the sync at the end waits for the last of them only, not for the whole
+  // file (72 ms of a 0.35 s run for 1M games). Only a hint: a failure shows in that sync.
+  if (!Temporary_.empty() && Written_ - WrittenBack_ >= WritebackBytes) {
+    (void)sync_file_range(Fd.Get(), static_cast<off_t>(WrittenBack_),
+                          static_cast<off_t>(Written_ - WrittenBack_), SYNC_FILE_RANGE_WRITE);
+    WrittenBack_ = Written_;
+  }
 }
 
 void TOutputFile::WriteOutAt(uint64_t offset, const char* data, size_t size,

@@ -26,6 +26,8 @@
 namespace wthorize {
 
 inline constexpr size_t OutputBlockSize = size_t{1} << 20;
+// A replacement's bytes are handed to the disk in steps of this size as they are written.
+inline constexpr uint64_t WritebackBytes = uint64_t{2} << 20;
 
 class TOutputFile;
 
@@ -69,6 +71,9 @@ class TOutputFile final : public TByteSink {
   std::string Temporary_;
   std::string Target_;
   std::string Where_;
+  // The bytes written in order by WriteOut, and of them those handed to the disk for writing.
+  uint64_t Written_ = 0;
+  uint64_t WrittenBack_ = 0;
 
   void Abandon() noexcept;  // an uncommitted replacement leaves nothing behind
   // A short write counts as a full disk.
