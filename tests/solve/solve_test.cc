@@ -337,7 +337,7 @@ TEST(PatternEvaluation, TheEightImagesOfAPositionAreValuedAlike) {
   for (int index = 0; index < solve::PhaseWeights; ++index)
     untied += solve::TiedFeature(index) == index;
   EXPECT_EQ(packed, untied * solve::PhaseCount);
-  EXPECT_EQ(solve::PlaceCount, 46);
+  EXPECT_EQ(solve::PlaceCount, 34);
   int distinct = 0, last = 0;
   for (unsigned seed = 0; seed < 200; ++seed) {
     const TPosition position = RandomGamePosition(300 + seed, 4 + int(seed % 50));

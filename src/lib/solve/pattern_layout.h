@@ -28,12 +28,11 @@ namespace wthorize::solve {
 namespace {
 
 // a1..h1, b2, g2: the edge with its two X-squares; a1..c3: the corner's 3x3 square; a1..e2: the
-// corner's 2x5 rectangle; rows 2, 3 and 4; the diagonals of eight, seven, six, five and four
-// squares from the first row.
-inline constexpr std::array<uint64_t, 11> PatternMasks = {
+// corner's 2x5 rectangle; rows 2, 3 and 4; the diagonals of eight and seven squares. (The
+// diagonals of six, five and four squares too gave no fewer nodes, and cost time.)
+inline constexpr std::array<uint64_t, 8> PatternMasks = {
     0x00000000000042FFu, 0x0000000000070707u, 0x0000000000001F1Fu, 0x000000000000FF00u,
-    0x0000000000FF0000u, 0x00000000FF000000u, 0x8040201008040201u, 0x0080402010080402u,
-    0x0000804020100804u, 0x0000008040201008u, 0x0000000080402010u};
+    0x0000000000FF0000u, 0x00000000FF000000u, 0x8040201008040201u, 0x0080402010080402u};
 inline constexpr int PatternCount = int(PatternMasks.size());
 inline constexpr int MaxPatternSquares = 10;
 
