@@ -28,8 +28,7 @@ size_t ReadCounted(TInputFile& file, const TSourceSettings& settings, char* buff
 
 class TFileSource final : public TByteSource {
  public:
-  explicit TFileSource(TInputFile file)
-      : File(std::move(file)), Block(new char[InputBlockSize]) {}
+  explicit TFileSource(TInputFile file) : File(std::move(file)), Block(new char[InputBlockSize]) {}
 
   std::string_view NextBlock(const TSourceSettings& settings, std::string_view where) override {
     return {Block.get(), ReadCounted(File, settings, Block.get(), InputBlockSize, where)};
@@ -122,9 +121,10 @@ class TDecodedAheadSource final : public TByteSource {
   uint64_t RawCounted = 0;  // of the threads' raw bytes, those added to the counter
 };
 
-class TMemorySource final : public TByteSource {
+class TMemoryBlocksSource final : public TByteSource {
  public:
-  TMemorySource(std::string_view bytes, std::vector<size_t> cuts) : Blocks(bytes, std::move(cuts)) {}
+  TMemoryBlocksSource(std::string_view bytes, std::vector<size_t> cuts)
+      : Blocks(bytes, std::move(cuts)) {}
 
   std::string_view NextBlock(const TSourceSettings&, std::string_view) override {
     return Blocks.Next();
@@ -152,7 +152,7 @@ std::unique_ptr<TByteSource> DecodedAheadSource(TInputFile file, TCompression co
 }
 
 std::unique_ptr<TByteSource> MemorySource(std::string_view bytes, std::vector<size_t> cuts) {
-  return std::make_unique<TMemorySource>(bytes, std::move(cuts));
+  return std::make_unique<TMemoryBlocksSource>(bytes, std::move(cuts));
 }
 
 }  // namespace wthorize
