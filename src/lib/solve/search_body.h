@@ -32,10 +32,11 @@ constexpr int DeepFrom = 6;
 constexpr int TableFrom = 7;
 
 // From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe),
-// one move deeper every two empty squares more: at 12 and 13 empty squares one move, at 20
-// five, at 24 seven. Tuned by the nodes of the search and the positions of the look-ahead.
+// one move deeper every two empty squares more: at 12 to 15 empty squares one move, at 20
+// four, at 24 six. Tuned by the time of the solves: over the trained evaluation, one move
+// deeper saves some nodes at 20 empty squares and more time in the look-ahead at 21 to 24.
 constexpr int ProbeFrom = 12;
-constexpr int ProbeDepth(int empties) { return std::max(1, (empties - 10) / 2); }
+constexpr int ProbeDepth(int empties) { return std::max(1, (empties - 12) / 2); }
 constexpr int ProbeInfinity = 100000;  // beyond every leaf value and every scaled score
 
 // The look-ahead's leaves are valued by the pattern evaluation, in quarters of a disc; a game
