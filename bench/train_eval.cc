@@ -129,8 +129,8 @@ double Predict(const std::vector<double>& weights, const int* features) {
 
 // A weight as the table keeps it: in quarters of a disc, within the packed characters' range.
 int Stored(double weight) {
-  return int(std::lround(std::clamp(weight * EvaluationScale, double(WeightFloor),
-                                    double(WeightCeiling))));
+  return int(std::lround(
+      std::clamp(weight * EvaluationScale, double(WeightFloor), double(WeightCeiling))));
 }
 
 // Root mean square error (in discs) of the samples from `begin` to `end`; `stored`: with the
@@ -191,9 +191,10 @@ void WriteTable(const std::vector<double>& weights, const std::string& command) 
       command.c_str());
   for (size_t at = 0; at < packed.size(); at += 100)
     std::printf("    \"%s\",\n", packed.substr(at, 100).c_str());
-  std::printf("};\n\n}  // namespace\n\n"
-              "const std::span<const std::string_view> PackedWeights{Rows};\n\n"
-              "}  // namespace wthorize::solve\n");
+  std::printf(
+      "};\n\n}  // namespace\n\n"
+      "const std::span<const std::string_view> PackedWeights{Rows};\n\n"
+      "}  // namespace wthorize::solve\n");
 }
 
 int Usage() {
@@ -213,7 +214,9 @@ int main(int argc, char** argv) {
   unsigned long long seed = 1;
   std::vector<const char*> files;
   for (int i = 2; i < argc; ++i) {
-    const auto value = [&](long& out) { return i + 1 < argc && (out = std::atol(argv[++i]), true); };
+    const auto value = [&](long& out) {
+      return i + 1 < argc && (out = std::atol(argv[++i]), true);
+    };
     if (std::strcmp(argv[i], "--games") == 0 && value(games)) continue;
     if (std::strcmp(argv[i], "--from") == 0 && value(from)) continue;
     if (std::strcmp(argv[i], "--to") == 0 && value(to)) continue;

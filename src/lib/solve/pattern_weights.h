@@ -3,12 +3,13 @@
 // character a weight and only the first (the least) of each set of tied configurations, so that
 // the source stays small; PrepareEvaluation unpacks them.
 //
-// pattern_weights.cc is made by bench/train_eval (cmake -DWTHORIZE_BENCH=ON, in build/bench):
+// pattern_weights.cc is made by bench/train_eval (cmake -DWTHORIZE_BENCH=ON; in build/bench,
+// the last command's output to src/lib/solve/pattern_weights.cc):
 //   bench/train_eval solve --games 30000 --seed 11 --from 10 --to 14 --threads 5 > a.txt
 //   bench/train_eval solve --games 10000 --seed 12 --from 15 --to 17 --threads 5 > b.txt
 //   bench/train_eval solve --games 12000 --seed 13 --from 15 --to 17 --threads 5 > c.txt
 //   bench/train_eval solve --games 12000 --seed 14 --from 15 --to 17 --threads 5 > d.txt
-//   bench/train_eval fit --epochs 200 a.txt b.txt c.txt d.txt > ../../src/lib/solve/pattern_weights.cc
+//   bench/train_eval fit --epochs 200 a.txt b.txt c.txt d.txt > pattern_weights.cc
 // The positions and their exact scores depend on the seeds alone (not on the threads, nor on
 // the weights the solver orders its moves by), so the same commands make the same table. After
 // a change of the layout the old table still builds (unpacked as far as it goes): it only

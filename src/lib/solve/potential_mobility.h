@@ -11,8 +11,8 @@ namespace {
 
 // The discs and the squares next to them (eight directions).
 constexpr uint64_t WithNeighbours(uint64_t discs) {
-  const uint64_t row = discs | (discs >> 1 & 0x7F7F7F7F7F7F7F7Fu) |
-                       (discs << 1 & 0xFEFEFEFEFEFEFEFEu);
+  const uint64_t row =
+      discs | (discs >> 1 & 0x7F7F7F7F7F7F7F7Fu) | (discs << 1 & 0xFEFEFEFEFEFEFEFEu);
   return row | row << 8 | row >> 8;
 }
 

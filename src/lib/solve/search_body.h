@@ -116,9 +116,6 @@ class TSearch {
 
   // The score of the position with `empties` empty squares; `bestBit` gets the bit of a best
   // move (64 when the mover must pass or the game is over). Used for the root: never cut off
-  // by the table, so that a best move is always known.
-  // The score of the position with `empties` empty squares; `bestBit` gets the bit of a best
-  // move (64 when the mover must pass or the game is over). Used for the root: never cut off
   // by the table, so that a best move is always known. `guess`: where the first window lies
   // (GuessFromEvaluation: the look-ahead's value); any guess gives the same score.
   int Root(uint64_t own, uint64_t other, int empties, int guess, unsigned& bestBit) {
@@ -317,8 +314,8 @@ class TSearch {
     list[at] = move;
   }
 
-  // Alpha-beta over the pattern evaluation, `depth` moves deep: for move ordering only, never a score. Two
-  // moves and more from its end the moves go fastest-first, for the cut-offs.
+  // Alpha-beta over the pattern evaluation, `depth` moves deep: for move ordering only, never
+  // a score. Two moves and more from its end the moves go fastest-first, for the cut-offs.
   int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
     ++ProbeNodes;
     CheckStop();
@@ -415,8 +412,8 @@ class TSearch {
               PotentialWeight * PotentialMobility(nextOther, ~(nextOwn | nextOther)) -
               ((ParityMasks[parity] >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
     if (empties >= ProbeFrom)
-      key += ProbeWeight * Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity,
-                        false);
+      key += ProbeWeight *
+             Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity, false);
     return key;
   }
 
