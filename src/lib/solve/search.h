@@ -16,7 +16,7 @@ struct TRootResult {
   uint64_t Nodes = 0;
 };
 
-// The root's first window lies around the look-ahead's value (from 12 empty squares on; below,
+// The root's first window lies around the look-ahead's value (from 13 empty squares on; below,
 // the root has the whole window).
 inline constexpr int GuessFromEvaluation = 1000;
 

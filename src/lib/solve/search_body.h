@@ -32,10 +32,11 @@ constexpr int DeepFrom = 6;
 constexpr int TableFrom = 7;
 
 // From this many empty squares on, the moves are also ordered by a shallow look ahead (Probe),
-// one move deeper every two empty squares more: at 12 to 15 empty squares one move, at 20
+// one move deeper every two empty squares more: at 13 to 15 empty squares one move, at 20
 // four, at 24 six. Tuned by the time of the solves: over the trained evaluation, one move
-// deeper saves some nodes at 20 empty squares and more time in the look-ahead at 21 to 24.
-constexpr int ProbeFrom = 12;
+// deeper saves some nodes at 20 empty squares and more time in the look-ahead at 21 to 24; a
+// look-ahead at 12 empty squares too saves 3% of the nodes for 3.5% more instructions.
+constexpr int ProbeFrom = 13;
 constexpr int ProbeDepth(int empties) { return std::max(1, (empties - 12) / 2); }
 constexpr int ProbeInfinity = 100000;  // beyond every leaf value and every scaled score
 
