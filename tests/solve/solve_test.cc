@@ -354,6 +354,47 @@ TEST(PatternEvaluation, TheEightImagesOfAPositionAreValuedAlike) {
   EXPECT_GT(distinct, 100);
 }
 
+// The evaluation read square by square: each place's configuration from its pattern's squares
+// moved by the place's symmetry, with neither the packed reading (PEXT or its loop) nor the
+// per-place digit tables, the places unrolled or not.
+int EvaluationSquareBySquare(uint64_t own, uint64_t other) {
+  const auto& weights = solve::EvaluationTables.Weights;
+  const auto mobility = [](uint64_t moves) {
+    return std::min(std::popcount(moves), solve::MobilityLimit - 1);
+  };
+  int sum = weights[size_t(solve::OwnMobilityOffset + mobility(solve::LegalMoves(own, other)))] +
+            weights[size_t(solve::OtherMobilityOffset + mobility(solve::LegalMoves(other, own)))] +
+            weights[size_t(solve::ConstantOffset)];
+  for (const solve::TPatternPlace& place : solve::PatternPlaces) {
+    int configuration = 0, power = 1;
+    for (uint64_t m = solve::PatternMasks[size_t(place.Pattern)]; m != 0; m &= m - 1, power *= 3) {
+      const int square = solve::ImageSquare(place.Symmetry, std::countr_zero(m));
+      configuration += power * (int(own >> square & 1) + 2 * int(other >> square & 1));
+    }
+    sum += weights[size_t(solve::PatternOffsets[size_t(place.Pattern)] + configuration)];
+  }
+  return sum;
+}
+
+// The evaluation the search uses is the square-by-square one, on positions of every stage
+// (and on arbitrary boards: discs anywhere, the centre empty).
+TEST(PatternEvaluation, EqualsTheSquareBySquareReading) {
+  solve::PrepareEvaluation();
+  std::mt19937_64 random(2026);
+  for (unsigned seed = 0; seed < 400; ++seed) {
+    TPosition position = RandomGamePosition(900 + seed, 1 + int(seed % 60));
+    if (seed % 4 == 3) {  // an arbitrary board
+      const uint64_t discs = random() & random();
+      position = {discs & random(), 0};
+      position.Opponent = discs & ~position.Mover;
+    }
+    const int empties = 64 - std::popcount(position.Mover | position.Opponent);
+    ASSERT_EQ(solve::Evaluate(position.Mover, position.Opponent, empties),
+              EvaluationSquareBySquare(position.Mover, position.Opponent))
+        << seed;
+  }
+}
+
 // The root's first window lies around a guess: far below the score (every search fails high
 // and the window is widened upwards), far above it (fails low), on it, next to it (an odd
 // guess) and the evaluation's own. The score is the same for every guess, the reference's at
