@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "solve/bitboard.h"
 
@@ -180,21 +181,28 @@ extern TEvaluationTables EvaluationTables;
 
 namespace {
 
+// The index of the configuration of place `i` in a phase's table.
+template <size_t I>
+inline int PlaceFeature(uint64_t own, uint64_t other) {
+  constexpr uint64_t mask = PatternPlaces[I].Mask;
+  constexpr int offset = PatternOffsets[size_t(PatternPlaces[I].Pattern)];
+  const auto& digits = EvaluationTables.Digits[I];
+  return offset + digits[Extract(own, mask)] + 2 * digits[Extract(other, mask)];
+}
+
 // Calls `feature(index)` with the index in a phase's table of every feature of the position
 // (own to move): the configuration of each place of each pattern, the two mobilities and the
-// constant.
+// constant. The places are unrolled, so that each mask and offset is a constant of the code
+// (the evaluation's loads are then its tables' alone).
 template <class TFeature>
 inline void ForEachFeature(uint64_t own, uint64_t other, TFeature&& feature) {
   const uint64_t ownMoves = LegalMoves(own, other), otherMoves = LegalMoves(other, own);
   feature(OwnMobilityOffset + std::min(std::popcount(ownMoves), MobilityLimit - 1));
   feature(OtherMobilityOffset + std::min(std::popcount(otherMoves), MobilityLimit - 1));
   feature(ConstantOffset);
-  for (int i = 0; i < PlaceCount; ++i) {
-    const TPatternPlace& place = PatternPlaces[i];
-    const auto& digits = EvaluationTables.Digits[size_t(i)];
-    feature(PatternOffsets[place.Pattern] + digits[Extract(own, place.Mask)] +
-            2 * digits[Extract(other, place.Mask)]);
-  }
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (feature(PlaceFeature<I>(own, other)), ...);
+  }(std::make_index_sequence<PlaceCount>());
 }
 
 }  // namespace

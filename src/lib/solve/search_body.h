@@ -104,9 +104,16 @@ inline uint64_t MoveFlips(unsigned bit, uint64_t own, uint64_t other) {
 
 struct TMove {
   uint64_t Flips;
+  uint64_t Replies;  // the opponent's legal moves after it
   unsigned Bit;
   int Key;  // lower first
 };
+
+// "The legal moves are not known yet": never a set of legal moves, which are empty squares.
+constexpr uint64_t UnknownMoves = ~uint64_t{0};
+
+// The flips of the moves of a position by their bits, where each is known.
+using TFlipsAt = std::array<uint64_t, 64>;
 
 class TSearch {
  public:
@@ -148,7 +155,8 @@ class TSearch {
 
   // The even score nearest the look-ahead's value of the position.
   int RootGuess(uint64_t own, uint64_t other, int empties) {
-    const int value = Probe(own, other, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity, false);
+    const int value = Probe(own, other, LegalMoves(own, other), ProbeDepth(empties),
+                            -ProbeInfinity, ProbeInfinity, false);
     return 2 * int(std::lround(double(value) / (2 * EvaluationScale)));
   }
 
@@ -163,8 +171,11 @@ class TSearch {
 
   // The score, or a bound of it (fail-soft): at or below alpha an upper bound, at or above beta
   // a lower bound, between them exact.
-  int Child(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity) {
-    if (empties >= DeepFrom) return Deep(own, other, alpha, beta, empties, parity, false, nullptr);
+  // `moves`: the mover's legal moves where known (else UnknownMoves).
+  int Child(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
+            uint64_t moves) {
+    if (empties >= DeepFrom)
+      return Deep(own, other, alpha, beta, empties, parity, false, nullptr, moves);
     if (empties > 4) return Shallow(own, other, alpha, beta, empties, parity, false);
     return Few(own, other, alpha, beta, empties, parity);
   }
@@ -316,33 +327,46 @@ class TSearch {
   }
 
   // Alpha-beta over the pattern evaluation, `depth` moves deep: for move ordering only, never
-  // a score. Two moves and more from its end the moves go fastest-first, for the cut-offs.
-  int Probe(uint64_t own, uint64_t other, int depth, int alpha, int beta, bool passed) {
+  // a score. `moves`: the mover's legal moves, which every caller has already found (for the
+  // keys of its moves). Two moves and more from its end the moves go fastest-first, for the
+  // cut-offs, their replies kept for the next level; one move from the end in the order of
+  // their bits (the stable sort of equal keys), each move's flips found only when it is tried.
+  int Probe(uint64_t own, uint64_t other, uint64_t moves, int depth, int alpha, int beta,
+            bool passed) {
     ++ProbeNodes;
     CheckStop();
     if (depth == 0) return Evaluate(own, other, 64 - std::popcount(own | other));
-    uint64_t moves = LegalMoves(own, other);
     if (moves == 0) {
       if (passed) return EvaluationScale * FinalScore(own, other);
-      return -Probe(other, own, depth, -beta, -alpha, true);
+      return -Probe(other, own, LegalMoves(other, own), depth, -beta, -alpha, true);
+    }
+    int best = -ProbeInfinity;
+    if (depth == 1) {
+      for (; moves != 0; moves &= moves - 1) {
+        const unsigned bit = unsigned(std::countr_zero(moves));
+        const uint64_t flips = Flips(bit, own, other);
+        const int value = -Probe(other & ~flips, own | flips | BitOf(bit), 0, 0, -beta,
+                                 -std::max(alpha, best), false);
+        if (value > best) {
+          best = value;
+          if (best >= beta) break;
+        }
+      }
+      return best;
     }
     std::array<TMove, 32> list;
     int count = 0;
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
       const uint64_t flips = Flips(bit, own, other);
-      int key = 0;
-      if (depth >= 2) {
-        const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
-        key = std::popcount(replies) + std::popcount(replies & Corners);
-      }
-      Insert(list, count, {flips, bit, key});
+      const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
+      const int key = std::popcount(replies) + std::popcount(replies & Corners);
+      Insert(list, count, {flips, replies, bit, key});
     }
-    int best = -ProbeInfinity;
     for (int i = 0; i < count; ++i) {
       const TMove& move = list[i];
-      const int value = -Probe(other & ~move.Flips, own | move.Flips | BitOf(move.Bit), depth - 1,
-                               -beta, -std::max(alpha, best), false);
+      const int value = -Probe(other & ~move.Flips, own | move.Flips | BitOf(move.Bit),
+                               move.Replies, depth - 1, -beta, -std::max(alpha, best), false);
       if (value > best) {
         best = value;
         if (best >= beta) break;
@@ -385,12 +409,13 @@ class TSearch {
   }
 
   // A reply already known to lose enough for the opponent settles the position: true then,
-  // with the bound stored and in `bound`.
+  // with the bound stored and in `bound`. Else `flipsAt` holds the flips of every move, by its
+  // bit, for the search of the moves.
   bool EnhancedCut(uint64_t own, uint64_t other, uint64_t moves, int empties, int beta,
-                   int& bound) const {
+                   int& bound, TFlipsAt& flipsAt) const {
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
-      const uint64_t flips = Flips(bit, own, other);
+      const uint64_t flips = flipsAt[bit] = Flips(bit, own, other);
       const TTableEntry* child = Table.Find(other & ~flips, own | flips | BitOf(bit));
       if (child && -child->Upper >= beta) {
         // Read before the store, which may take the child's place in the table.
@@ -405,27 +430,28 @@ class TSearch {
   // The order key of a move (lower first): fastest-first by the opponent's mobility (corners
   // twice) and potential mobility, moves into odd quadrants and corners first, and far from the
   // end a shallow look-ahead at what the move leads to.
-  int MoveKey(uint64_t own, uint64_t other, unsigned bit, uint64_t flips, int empties,
-              unsigned parity) {
+  int MoveKey(uint64_t own, uint64_t other, unsigned bit, uint64_t flips, uint64_t replies,
+              int empties, unsigned parity) {
     const uint64_t nextOwn = other & ~flips, nextOther = own | flips | BitOf(bit);
-    const uint64_t replies = LegalMoves(nextOwn, nextOther);
     int key = MobilityWeight * (std::popcount(replies) + std::popcount(replies & Corners)) +
               PotentialWeight * PotentialMobility(nextOther, ~(nextOwn | nextOther)) -
               ((ParityMasks[parity] >> bit & 1) ? 4 : 0) - ((Corners >> bit & 1) ? 8 : 0);
     if (empties >= ProbeFrom)
-      key += ProbeWeight *
-             Probe(nextOwn, nextOther, ProbeDepth(empties), -ProbeInfinity, ProbeInfinity, false);
+      key += ProbeWeight * Probe(nextOwn, nextOther, replies, ProbeDepth(empties),
+                                 -ProbeInfinity, ProbeInfinity, false);
     return key;
   }
 
   // The moves sorted by their keys.
   int SortedMoves(uint64_t own, uint64_t other, uint64_t moves, int empties, unsigned parity,
-                  std::array<TMove, 32>& list) {
+                  const TFlipsAt* flipsAt, std::array<TMove, 32>& list) {
     int count = 0;
     for (; moves != 0; moves &= moves - 1) {
       const unsigned bit = unsigned(std::countr_zero(moves));
-      const uint64_t flips = Flips(bit, own, other);
-      Insert(list, count, {flips, bit, MoveKey(own, other, bit, flips, empties, parity)});
+      const uint64_t flips = flipsAt ? (*flipsAt)[bit] : Flips(bit, own, other);
+      const uint64_t replies = LegalMoves(other & ~flips, own | flips | BitOf(bit));
+      Insert(list, count,
+             {flips, replies, bit, MoveKey(own, other, bit, flips, replies, empties, parity)});
     }
     return count;
   }
@@ -440,16 +466,16 @@ class TSearch {
   // move gets the whole window, the others a null window first, searched again when they fall
   // inside. Fail-soft.
   bool SearchMove(uint64_t own, uint64_t other, int& alpha, int beta, int empties,
-                  unsigned parity, unsigned bit, uint64_t flips, TBest& best) {
+                  unsigned parity, unsigned bit, uint64_t flips, uint64_t replies, TBest& best) {
     const uint64_t nextOther = own | flips | BitOf(bit), nextOwn = other & ~flips;
     const unsigned nextParity = parity ^ QuadrantBit(bit);
     int value;
     if (best.Score == -NoScore) {
-      value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
+      value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity, replies);
     } else {
-      value = -Child(nextOwn, nextOther, -alpha - 1, -alpha, empties - 1, nextParity);
+      value = -Child(nextOwn, nextOther, -alpha - 1, -alpha, empties - 1, nextParity, replies);
       if (value > alpha && value < beta)
-        value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity);
+        value = -Child(nextOwn, nextOther, -beta, -alpha, empties - 1, nextParity, replies);
     }
     if (value <= best.Score) return false;
     best = {value, bit};
@@ -460,26 +486,29 @@ class TSearch {
   // The table's move first, on its own: when it cuts off, the other moves are never sorted
   // (their look-aheads are the dearest part of a node far from the end). Then the others.
   TBest SearchMoves(uint64_t own, uint64_t other, uint64_t moves, int alpha, int beta,
-                    int empties, unsigned parity, unsigned tableMove) {
+                    int empties, unsigned parity, unsigned tableMove, const TFlipsAt* flipsAt) {
     TBest best;
     if (tableMove < 64 && (moves >> tableMove & 1)) {
       if (SearchMove(own, other, alpha, beta, empties, parity, tableMove,
-                     Flips(tableMove, own, other), best))
+                     flipsAt ? (*flipsAt)[tableMove] : Flips(tableMove, own, other), UnknownMoves,
+                     best))
         return best;
       moves &= ~BitOf(tableMove);
     }
     std::array<TMove, 32> list;
-    const int count = SortedMoves(own, other, moves, empties, parity, list);
+    const int count = SortedMoves(own, other, moves, empties, parity, flipsAt, list);
     for (int i = 0; i < count; ++i)
-      if (SearchMove(own, other, alpha, beta, empties, parity, list[i].Bit, list[i].Flips, best))
+      if (SearchMove(own, other, alpha, beta, empties, parity, list[i].Bit, list[i].Flips,
+                     list[i].Replies, best))
         break;
     return best;
   }
 
   // Principal variation search with the table, stability and enhanced cut-offs and sorted
   // moves. `bestBit` is given at the root alone, which is never cut off.
+  // `known`: the mover's legal moves where the caller has found them (else UnknownMoves).
   int Deep(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
-           bool passed, unsigned* bestBit) {
+           bool passed, unsigned* bestBit, uint64_t known = UnknownMoves) {
     ++Nodes;
     CheckStop();
     const bool root = bestBit != nullptr;
@@ -488,15 +517,17 @@ class TSearch {
     unsigned tableMove = 64;
     if (empties >= TableFrom && TableCut(own, other, alpha, beta, root, bound, tableMove))
       return bound;
-    const uint64_t moves = LegalMoves(own, other);
+    const uint64_t moves = known != UnknownMoves ? known : LegalMoves(own, other);
     if (moves == 0) {
       if (root) *bestBit = 64;
       if (passed) return FinalScore(own, other);
       return -Deep(other, own, -beta, -alpha, empties, parity, true, nullptr);
     }
-    if (empties >= EtcFrom && !root && EnhancedCut(own, other, moves, empties, beta, bound))
-      return bound;
-    const TBest best = SearchMoves(own, other, moves, alpha, beta, empties, parity, tableMove);
+    TFlipsAt flipsAt;  // filled by EnhancedCut for every move (no need to clear it)
+    const bool flipsKnown = empties >= EtcFrom && !root;
+    if (flipsKnown && EnhancedCut(own, other, moves, empties, beta, bound, flipsAt)) return bound;
+    const TBest best = SearchMoves(own, other, moves, alpha, beta, empties, parity, tableMove,
+                                   flipsKnown ? &flipsAt : nullptr);
     const int lower = best.Score > alpha ? best.Score : -64;
     const int upper = best.Score < beta ? best.Score : 64;
     if (empties >= TableFrom) Table.Store(own, other, empties, lower, upper, best.Move);
