@@ -176,7 +176,7 @@ class TSearch {
             uint64_t moves) {
     if (empties >= DeepFrom)
       return Deep(own, other, alpha, beta, empties, parity, false, nullptr, moves);
-    if (empties > 4) return Shallow(own, other, alpha, beta, empties, parity, false);
+    if (empties > 4) return Shallow(own, other, alpha, beta, empties, parity, false, moves);
     return Few(own, other, alpha, beta, empties, parity);
   }
 
@@ -285,11 +285,12 @@ class TSearch {
     return -Last4(other, own, -beta, -alpha, x, true);
   }
 
-  // Five or six empty squares: moves into odd quadrants first, no table.
+  // Five or six empty squares: moves into odd quadrants first, no table. `known`: the mover's
+  // legal moves where the caller has found them (else UnknownMoves).
   int Shallow(uint64_t own, uint64_t other, int alpha, int beta, int empties, unsigned parity,
-              bool passed) {
+              bool passed, uint64_t known = UnknownMoves) {
     ++Nodes;
-    const uint64_t moves = LegalMoves(own, other);
+    const uint64_t moves = known != UnknownMoves ? known : LegalMoves(own, other);
     if (moves == 0) {
       if (passed) return FinalScore(own, other);
       return -Shallow(other, own, -beta, -alpha, empties, parity, true);
